@@ -1,0 +1,38 @@
+# Thin wrapper around CMake: `make run` and `make test` are all a new
+# machine needs.
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+ARGS ?=
+SAMPLE_LIBRARY := $(CURDIR)/examples/library/
+
+RELEASE_DIR := build/release
+ifeq ($(SANITIZE),1)
+TEST_DIR := build/sanitize
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=ON
+else
+TEST_DIR := build/test
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+
+.PHONY: all run test release clean
+
+all: release
+
+$(RELEASE_DIR)/CMakeCache.txt:
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DZORV_TESTS=OFF
+
+release: $(RELEASE_DIR)/CMakeCache.txt
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ZORV
+
+run: release
+	./$(RELEASE_DIR)/ZORV -libdir=$(SAMPLE_LIBRARY) $(ARGS)
+
+$(TEST_DIR)/CMakeCache.txt:
+	cmake -S . -B $(TEST_DIR) $(TEST_FLAGS)
+
+test: $(TEST_DIR)/CMakeCache.txt
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,185 @@
+#include "datebook/library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "testing/temp_dir.h"
+
+namespace {
+
+TEST(Library, TitleCase) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"c:\\my cal\\lib2data\\", "C:\\My Cal\\Lib2Data\\"},
+      {".\\", ".\\"},
+      {"/HOME/ann/CAL/", "/Home/Ann/Cal/"},
+      {"x\xE9y", "X\xE9Y"},  // a byte above 127 ends the run of letters
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    char text[64];
+    strcpy(text, c.text);
+    title_case(text);
+    EXPECT_STREQ(text, c.expected) << c.text;
+  }
+}
+
+TEST(Library, Normalize) {
+  struct Case {
+    const char* dir;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"c:\\datebook", "C:\\Datebook\\"},
+      {"c:\\my cal\\lib2data", "C:\\My Cal\\Lib2Data\\"},
+      {".\\", ".\\"},
+      {"", ""},
+      {"/cal/", "/Cal/"},
+      {"/cal \t\r\n\v\f", "/Cal\\"},
+      {"   ", ""},
+  };
+  for (const Case& c : cases) {
+    char dir[library_dir_room];
+    strcpy(dir, c.dir);
+    normalize_library_dir(dir);
+    EXPECT_STREQ(dir, c.expected) << c.dir;
+  }
+  // The longest directory still gets its separator, inside the buffer.
+  char dir[library_dir_room];
+  memset(dir, 'a', library_dir_max);
+  dir[library_dir_max] = '\0';
+  normalize_library_dir(dir);
+  EXPECT_EQ(strlen(dir), library_dir_max + 1);
+  EXPECT_EQ(dir[library_dir_max], '\\');
+}
+
+// A scan of a fixture library; each datebook announces itself with a
+// message line, so the output shows the order the files were read in.
+class ScanTest : public testing::Test {
+ protected:
+  ScanTest() { date_.month = 10, date_.day = 26, date_.year = 1997; }
+  ~ScanTest() override { free(buffer_); }
+
+  void library(const std::string& dir) {
+    ASSERT_LE(dir.size(), library_dir_max);
+    strcpy(settings_.library_dir, dir.c_str());
+  }
+
+  void datebook(const std::string& name, const std::string& extra = "") {
+    dir_.write(name, "!         " + name + "\n" + extra);
+  }
+
+  std::string scan() {
+    FILE* out = open_memstream(&buffer_, &size_);
+    scan_library(out, settings_, date_, *table_);
+    fclose(out);
+    return std::string(buffer_, size_);
+  }
+
+  Settings settings_;
+  ShownDate date_;
+  std::unique_ptr<EntryTable> table_ = std::make_unique<EntryTable>();
+  TempDir dir_;
+
+ private:
+  char* buffer_ = nullptr;
+  size_t size_ = 0;
+};
+
+TEST_F(ScanTest, OwnThenAllThenTheMonth) {
+  for (const char* name : {"b.oct", "a.all", "Z.own", "hist.OCT", "x.nov", "y.own", "m.Oct", "c.ALL"}) {
+    datebook(name);
+  }
+  dir_.make_dir("sub.own");
+  datebook(".hidden.own");
+  dir_.link("y.own", "link.all");
+  dir_.link("nothing.own", "dangling.own");
+  library(dir_.path());
+  EXPECT_EQ(scan(),
+            "y.own\n\nZ.own\n\n"
+            "a.all\n\nc.ALL\n\ny.own\n\n"
+            "b.oct\n\nhist.OCT\n\nm.Oct\n\n");
+}
+
+TEST_F(ScanTest, FebruaryUsesFeb) {
+  date_.month = 2;
+  datebook("a.feb");
+  datebook("b.FEB");
+  datebook("c.oct");
+  library(dir_.path() + "/");
+  EXPECT_EQ(scan(), "a.feb\n\nb.FEB\n\n");
+}
+
+TEST_F(ScanTest, KeepsMatchingRecordsInReadingOrder) {
+  datebook("family.own", "B10261952 Jane Doe\nB10271952 Not today\n");
+  datebook("world.all", "S10261929 Stock market crash\n");
+  library(dir_.path());
+  scan();
+  ASSERT_EQ(table_->count, 2u);
+  EXPECT_STREQ(table_->entries[0].text, "Jane Doe\n");
+  EXPECT_STREQ(table_->entries[1].text, "Stock market crash\n");
+}
+
+TEST_F(ScanTest, DirectoryIsReachedAsSpelled) {
+  // Title case would make this "My Cal/Lib2Data", which does not exist.
+  dir_.write("my cal/lib2data/family.own", "B10261952 Jane Doe\n");
+  library(dir_.path() + "/my cal/lib2data");
+  EXPECT_EQ(scan(), "");
+  ASSERT_EQ(table_->count, 1u);
+}
+
+TEST_F(ScanTest, BackslashesSeparateToo) {
+  dir_.write("cal/sub/family.own", "!         found\n");
+  std::string dir = dir_.path() + "\\cal\\sub\\";
+  library(dir);
+  EXPECT_EQ(scan(), "found\n\n");
+}
+
+TEST_F(ScanTest, MissingDirectoryIsEmpty) {
+  library(dir_.at("missing"));
+  EXPECT_EQ(scan(), "");
+  EXPECT_EQ(table_->count, 0u);
+}
+
+TEST_F(ScanTest, PathsTooLongAreReportedNotCut) {
+  // A directory of 200 characters and a name of 60: the path would need 261.
+  std::string deep = dir_.path();
+  while (deep.size() < 195) deep += "/dddddddddd";
+  deep = deep.substr(0, 195);
+  while (deep.back() == '/') deep.pop_back();
+  const std::string relative = deep.substr(dir_.path().size() + 1);
+  const std::string long_name = std::string(60, 'n') + ".own";
+  dir_.write(relative + "/" + long_name, "B10261952 Too far\n");
+  dir_.write(relative + "/short.own", "B10261952 Near enough\n");
+  library(deep);
+  char shown[library_dir_room];
+  strcpy(shown, deep.c_str());
+  normalize_library_dir(shown);
+  EXPECT_EQ(scan(), "cannot open '" + std::string(shown) + long_name + "'\n");
+  ASSERT_EQ(table_->count, 1u);
+  EXPECT_STREQ(table_->entries[0].text, "Near enough\n");
+}
+
+TEST_F(ScanTest, LongestDirectoryNeverOverflows) {
+  // 255 characters with no separator: normalised it needs 256, more than a
+  // path may have, so whatever it finds is reported and skipped.
+  std::string deep = dir_.path();
+  while (deep.size() < library_dir_max) deep += "/" + std::string(40, 'd');
+  deep = deep.substr(0, library_dir_max);
+  if (deep.back() == '/') deep.back() = 'e';
+  dir_.write(deep.substr(dir_.path().size() + 1) + "/a.own", "B10261952 x\n");
+  library(deep);
+  const std::string output = scan();
+  EXPECT_EQ(output.rfind("cannot open '", 0), 0u) << output;
+  EXPECT_NE(output.find("\\a.own'\n"), std::string::npos) << output;
+  EXPECT_EQ(table_->count, 0u);
+}
+
+}  // namespace

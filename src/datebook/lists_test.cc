@@ -1,0 +1,65 @@
+#include "datebook/lists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::string printed(const EntryTable& table, EntryKind kind) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  print_entries(out, table, kind);
+  fclose(out);
+  std::string text(buffer, size);
+  free(buffer);
+  return text;
+}
+
+void add(EntryTable& table, EntryKind kind, int32_t year, uint8_t hide_year, const char* text) {
+  DatebookEntry& entry = table.entries[table.count++];
+  entry.kind = kind;
+  entry.year = year;
+  entry.hide_year = hide_year;
+  strcpy(entry.text, text);
+}
+
+TEST(Lists, BirthdaysAndEventsUnderTheirHeadings) {
+  auto table = std::make_unique<EntryTable>();
+  add(*table, EntryKind::birthday, 1952, 0, "Jane Doe\n");
+  add(*table, EntryKind::event, 1929, 0, "Stock market crash\n");
+  add(*table, EntryKind::birthday, 0, 0, "Grandma\n");
+  add(*table, EntryKind::birthday, 1952, 1, "Secret age\n");
+  add(*table, EntryKind::birthday, 52, 0, "Short year\n");
+  add(*table, EntryKind::birthday, -500, 0, "Long ago\n");
+  add(*table, EntryKind::birthday, 12345, 0, "Far ahead\n");
+  EXPECT_EQ(printed(*table, EntryKind::birthday),
+            "\nHappy Birthday to...\n"
+            "In 1952 Jane Doe\n"
+            "Grandma\n"
+            "        Secret age\n"
+            "In   52 Short year\n"
+            "In -500 Long ago\n"
+            "In 12345 Far ahead\n");
+  EXPECT_EQ(printed(*table, EntryKind::event), "\nOn this day...\nIn 1929 Stock market crash\n");
+}
+
+TEST(Lists, NothingWithoutEntriesOfTheKind) {
+  auto table = std::make_unique<EntryTable>();
+  EXPECT_EQ(printed(*table, EntryKind::birthday), "");
+  add(*table, EntryKind::event, 1929, 0, "Crash\n");
+  EXPECT_EQ(printed(*table, EntryKind::birthday), "");
+}
+
+TEST(Lists, TextWithoutLineFeedStaysOnItsLine) {
+  auto table = std::make_unique<EntryTable>();
+  add(*table, EntryKind::event, 0, 0, "Last line");
+  add(*table, EntryKind::event, 0, 0, "Next\n");
+  EXPECT_EQ(printed(*table, EntryKind::event), "\nOn this day...\nLast lineNext\n");
+}
+
+}  // namespace

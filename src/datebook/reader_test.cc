@@ -1,0 +1,195 @@
+#include "datebook/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "testing/temp_dir.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// A run on a shown date with its output captured.
+class DatebookTest : public testing::Test {
+ protected:
+  DatebookTest() { date_.month = 10, date_.day = 26, date_.year = 1997; }
+  ~DatebookTest() override {
+    if (out_ != nullptr) fclose(out_);
+    free(buffer_);
+  }
+
+  DatebookRun run() {
+    if (out_ == nullptr) out_ = open_memstream(&buffer_, &size_);
+    return DatebookRun{out_, settings_, date_, *table_};
+  }
+
+  std::string output() {
+    fflush(out_);
+    return std::string(buffer_, size_);
+  }
+
+  // Reads a datebook file holding bytes.
+  void read(const std::string& bytes, const std::string& name = "f.own") {
+    const std::string path = dir_.write(name, bytes);
+    read_datebook_file(run(), path.c_str(), path.c_str());
+  }
+
+  Settings settings_;
+  ShownDate date_;
+  std::unique_ptr<EntryTable> table_ = std::make_unique<EntryTable>();
+  TempDir dir_;
+
+ private:
+  FILE* out_ = nullptr;
+  char* buffer_ = nullptr;
+  size_t size_ = 0;
+};
+
+TEST_F(DatebookTest, RecordLines) {
+  struct Case {
+    const char* line;
+    bool kept;
+    int32_t year;
+    uint8_t hide_year;
+    EntryKind kind;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"B10261952 Jane Doe\n", true, 1952, 0, EntryKind::birthday, "Jane Doe\n"},
+      {"b10261952CJane Doe\n", true, 1952, 1, EntryKind::birthday, "Jane Doe\n"},
+      {"B10261952cJane Doe\n", true, 1952, 0, EntryKind::birthday, "Jane Doe\n"},
+      {"B10271952 Jane Doe\n", false, 0, 0, EntryKind::birthday, ""},
+      {"B11261952 Jane Doe\n", false, 0, 0, EntryKind::birthday, ""},
+      {"S1026\n", true, 0, 0, EntryKind::event, ""},
+      {"s1026  52 Short year\n", true, 52, 0, EntryKind::event, "Short year\n"},
+      {"S1026-500 Long ago\n", true, -500, 0, EntryKind::event, "Long ago\n"},
+      {"S10260000 Zero year\n", true, 0, 0, EntryKind::event, "Zero year\n"},
+      {"S1026    CBlank year\n", true, 0, 1, EntryKind::event, "Blank year\n"},
+      {"S 926     Mill fire\n", false, 0, 0, EntryKind::event, ""},
+      {"#B10261952 x\n", false, 0, 0, EntryKind::event, ""},
+      {"\n", false, 0, 0, EntryKind::event, ""},
+      {"B1026", true, 0, 0, EntryKind::birthday, ""},
+      {"B10261952 No final line feed", true, 1952, 0, EntryKind::birthday, "No final line feed"},
+      {"Bxx261952 Not a month\n", false, 0, 0, EntryKind::birthday, ""},
+      {"B\xff\xfe\x80\x81" "1952 High bytes\n", false, 0, 0, EntryKind::birthday, ""},
+  };
+  for (const Case& c : cases) {
+    table_->count = 0;
+    read(c.line);
+    ASSERT_EQ(table_->count, c.kept ? 1u : 0u) << c.line;
+    if (!c.kept) continue;
+    const DatebookEntry& entry = table_->entries[0];
+    EXPECT_EQ(entry.year, c.year) << c.line;
+    EXPECT_EQ(entry.hide_year, c.hide_year) << c.line;
+    EXPECT_EQ(entry.kind, c.kind) << c.line;
+    EXPECT_STREQ(entry.text, c.text) << c.line;
+  }
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(DatebookTest, MillFireMatchesInSeptember) {
+  date_.month = 9;
+  read("S 926     Mill fire\n");
+  ASSERT_EQ(table_->count, 1u);
+  EXPECT_STREQ(table_->entries[0].text, "Mill fire\n");
+}
+
+TEST_F(DatebookTest, MessagesPrintAtOnceOnAnyDate) {
+  read("!         Back up the disk\n!\n!short\n!234567890\n!2345678901x\n! no feed at the end");
+  EXPECT_EQ(output(), "Back up the disk\n\n" "\n" "\n" "\n\n" "1x\n\n" "at the end\n");
+}
+
+TEST_F(DatebookTest, FeaturesSwitchRecordsButNotMessages) {
+  settings_.extra_flags &= static_cast<uint8_t>(~extra_birthdays);
+  read("B10261952 Jane Doe\nS10261929 Crash\n!         Note\n");
+  ASSERT_EQ(table_->count, 1u);
+  EXPECT_EQ(table_->entries[0].kind, EntryKind::event);
+  EXPECT_EQ(output(), "Note\n\n");
+
+  table_->count = 0;
+  settings_.extra_flags = extra_birthdays;
+  read("B10261952 Jane Doe\nS10261929 Crash\n");
+  ASSERT_EQ(table_->count, 1u);
+  EXPECT_EQ(table_->entries[0].kind, EntryKind::birthday);
+}
+
+TEST_F(DatebookTest, CarriageReturnLineEnds) {
+  read("\xEF\xBB\xBF" "B10261952 Jane Doe\r\n!         Note\r\nS10261929 Crash\r\n");
+  ASSERT_EQ(table_->count, 2u);
+  EXPECT_STREQ(table_->entries[0].text, "Jane Doe\n");
+  EXPECT_STREQ(table_->entries[1].text, "Crash\n");
+  EXPECT_EQ(output(), "Note\n\n");
+}
+
+TEST_F(DatebookTest, LongTextsAreCutAndKeepTheirLineFeed) {
+  const std::string exact(82 - 1, 'e');      // with its line feed exactly 82
+  const std::string longer(100, 'l');
+  read("B10261952 " + exact + "\nB10261952 " + longer + "\nB10261952 " + longer);
+  ASSERT_EQ(table_->count, 3u);
+  EXPECT_EQ(std::string(table_->entries[0].text), exact + "\n");
+  EXPECT_EQ(std::string(table_->entries[1].text), std::string(81, 'l') + "\n");
+  EXPECT_EQ(std::string(table_->entries[2].text), std::string(82, 'l'));  // it had no line feed
+}
+
+TEST_F(DatebookTest, NulEndsTheTextButNotTheLine) {
+  read("B10261952 Jane\0Doe\nS1026\0" "1929 Hidden\n"s);
+  ASSERT_EQ(table_->count, 2u);
+  EXPECT_STREQ(table_->entries[0].text, "Jane\n");
+  EXPECT_EQ(table_->entries[1].year, 0);
+  EXPECT_STREQ(table_->entries[1].text, "\n");
+}
+
+TEST_F(DatebookTest, LongLinesArriveInPieces) {
+  // The second piece of a 300-character line starts with 'S' and is read as
+  // a record line of its own.
+  const std::string first = "!" + std::string(253, 'x');
+  read(first + "S10261929 From the second piece\n");
+  ASSERT_EQ(table_->count, 1u);
+  EXPECT_STREQ(table_->entries[0].text, "From the second piece\n");
+  EXPECT_EQ(output(), std::string(244, 'x') + "\n");
+}
+
+TEST_F(DatebookTest, FullTableStopsReading) {
+  std::string many;
+  for (int i = 0; i < 205; ++i) many += "S10261929 Event " + std::to_string(i) + "\n";
+  read(many + "!         Too late\n", "a.own");
+  ASSERT_EQ(table_->count, entry_table_max);
+  EXPECT_STREQ(table_->entries[199].text, "Event 199\n");
+  // Later files are opened and end at once: no message, no record, but a
+  // file that cannot be opened is still reported.
+  read("!         Also too late\nB10261952 Jane Doe\n", "b.own");
+  read_datebook_file(run(), dir_.at("missing.own").c_str(), "shown/missing.own");
+  EXPECT_EQ(table_->count, entry_table_max);
+  EXPECT_EQ(output(), "cannot open 'shown/missing.own'\n");
+}
+
+TEST_F(DatebookTest, TableFillsAcrossFiles) {
+  std::string many;
+  for (int i = 0; i < 199; ++i) many += "B10261952 Someone\n";
+  read(many, "a.own");
+  read("!         Still read\nS10261929 The 200th\nS10261929 The 201st\n!         Not read\n", "b.all");
+  ASSERT_EQ(table_->count, entry_table_max);
+  EXPECT_STREQ(table_->entries[199].text, "The 200th\n");
+  EXPECT_EQ(output(), "Still read\n\n");
+}
+
+TEST_F(DatebookTest, CannotOpenIsReported) {
+  read_datebook_file(run(), dir_.at("nothing").c_str(), "C:\\Cal\\Nothing.own");
+  EXPECT_EQ(output(), "cannot open 'C:\\Cal\\Nothing.own'\n");
+}
+
+TEST_F(DatebookTest, AddEntryDirectly) {
+  const DatebookRun r = run();
+  EXPECT_TRUE(add_entry(r, 'B', "10261952 Jane Doe\n", 18));
+  EXPECT_FALSE(add_entry(r, 'B', "1027", 4));
+  EXPECT_FALSE(add_entry(r, 'S', "", 0));
+  EXPECT_TRUE(add_entry(r, 's', "1026", 4));
+  ASSERT_EQ(table_->count, 2u);
+  EXPECT_EQ(table_->entries[1].kind, EntryKind::event);
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// The command line: options that switch lines and datebook features, force
+// the date or name the library directory, and the two fixed texts.
+#ifndef ZORV_DRIVER_COMMAND_LINE_H
+#define ZORV_DRIVER_COMMAND_LINE_H
+
+#include <cstdio>
+
+#include "driver/settings.h"
+
+/// What the driver does once the arguments are read.
+enum class ArgumentsOutcome {
+  run,          // show the date
+  usage,        // a bad argument: print_usage() and status 1
+  information,  // -i: print_information() and status 0
+};
+
+/// Reads the arguments left to right into settings and date. The first
+/// argument that asks for the usage text or the information block stops the
+/// reading: later arguments are not looked at. Never reads past the end of an
+/// argument; a library directory longer than library_dir_max is a bad
+/// argument.
+ArgumentsOutcome read_arguments(int count, const char* const* arguments, Settings& settings,
+                                ShownDate& date);
+
+/// Writes the usage text.
+void print_usage(FILE* out);
+
+/// Writes the information block; tz is the value of TZ, or null when unset.
+void print_information(FILE* out, const char* tz);
+
+#endif  // ZORV_DRIVER_COMMAND_LINE_H

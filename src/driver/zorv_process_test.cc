@@ -1,0 +1,293 @@
+// The whole program through its executable: arguments in; standard output,
+// standard error and exit status out.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "calendars/names.h"
+#include "testing/process.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+const std::string banner = zorv_banner;
+const std::string closing = zorv_closing;
+const std::string usage =
+    "\nUsage:\n"
+    "ZORV [{-|+}c[x]] [-Fdd[mm[yyyy]]] [-i] [{-|+}l] [-libdir=drive:\\dir\\]\n"
+    "\n"
+    "    c:        toggle display of calendars\n"
+    "    f:        force date\n"
+    "    i:        information\n"
+    "    l:        toggle library support\n"
+    "    libdir:   library directory\n"
+    "\n";
+
+struct RunCase {
+  std::vector<std::string> arguments;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+// Runs in an empty directory, so the default library holds nothing.
+void expect_run(const RunCase& c) {
+  TempDir empty;
+  ProcessOptions options;
+  options.directory = empty.path();
+  const ProcessResult result = run_zorv(c.arguments, options);
+  std::string name;
+  for (const std::string& a : c.arguments) name += a + " ";
+  EXPECT_EQ(result.out, c.out) << name;
+  EXPECT_EQ(result.err, c.err) << name;
+  EXPECT_EQ(result.status, c.status) << name;
+}
+
+TEST(Zorv, FullReports) {
+  const RunCase cases[] = {
+      {{"-F26101997", "+ct"},
+       banner +
+           "\n"
+           "Discordian:    Prickle-Prickle, The Aftermath 7th, y.C. 3163\n"
+           "Goddess Lunar: Luna 25th, 2997\n"
+           "Gregorian:     Sunday, October 26th, A.D. 1997 (day #299, week #44)\n"
+           "Illuminati:    Realpolitik 7th, A.L. 5997\n"
+           "Julian:        October 13th, 1997 (JDN 2,450,748)\n"
+           "Moon:          waning crescent\n"
+           "Thelemic:      October 26th, Anno XCIII\n" +
+           closing,
+       "", 0},
+      {{"-F27071794"},
+       banner +
+           "\n"
+           "Discordian:    Pungenday, Confusion 62nd, y.C. 2960\n"
+           "French Rep.:   Thermidor 9th, 2\n"
+           "Goddess Lunar: Xochiquetzal 2nd, 2896\n"
+           "Gregorian:     Sunday, July 27th, A.D. 1794 (day #208, week #31)\n"
+           "Illuminati:    Unordnung 62nd, A.L. 5794\n"
+           "Julian:        July 16th, 1794 (JDN 2,376,513)\n"
+           "Moon:          new\n" +
+           closing,
+       "", 0},
+      {{"-F29021996", "+ct"},
+       banner +
+           "\n"
+           "Discordian:    St. Tib's Day, y.C. 3162\n"
+           "Goddess Lunar: Quan Yin 12th, 2996\n"
+           "Gregorian:     Thursday, Febuary 29th, A.D. 1996 (day #60, week #9)\n"
+           "Illuminati:    Heiligefliegendekindersheissetag, A.L. 5996\n"
+           "Julian:        Febuary 16th, 1996 (JDN 2,450,143)\n"
+           "Moon:          waxing gibbous\n"
+           "Thelemic:      Febuary 29th, Anno XCII\n" +
+           closing,
+       "", 0},
+      {{"-F1503-44", "+ct"},
+       banner +
+           "\n"
+           "Discordian:    Setting Orange, Discord 1st, y.C. 1122\n"
+           "Goddess Lunar: Waka-Hiru-Me 29th, 1987\n"
+           "Gregorian:     Monday, March 15th, 44 B.C. (day #75, week #11)\n"
+           "Illuminati:    Zweitracht 1st, A.L. 3956\n"
+           "Julian:        March 17th, -44 (JDN 1,705,428)\n"
+           "Moon:          waning gibbous\n" +
+           closing,
+       "", 0},
+      // Every calendar off: not even the blank line.
+      {{"-F26101997", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm"}, banner + closing, "", 0},
+      // Only the Thelemic line, before its first year: the blank line alone.
+      {{"-F31121903", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm", "+ct"},
+       banner + "\n" + closing, "", 0},
+      {{"-F01011904", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm", "+ct"},
+       banner + "\nThelemic:      January 1st, Anno \n" + closing, "", 0},
+      // Only the French Republican line, outside its range.
+      {{"-F26101997", "-cd", "-cl", "-cg", "-ci", "-cj", "-cm", "-l"}, banner + "\n" + closing, "", 0},
+      {{"-F22091806", "-cd", "-cl", "-cg", "-ci", "-cj", "-cm", "-l"},
+       banner + "\nFrench Rep.:   Extra 5th, 14\n" + closing, "", 0},
+      // The last accepted year.
+      {{"-F31121465072", "-cd", "-cf", "-cl", "-ci", "-cm", "+ct"},
+       banner +
+           "\n"
+           "Gregorian:     Tuesday, December 31st, A.D. 1465072 (day #366, week #53)\n"
+           "Julian:        December 3rd, 1465042 (JDN )\n"
+           "Thelemic:      December 31st, Anno 1463168\n" +
+           closing,
+       "", 0},
+  };
+  for (const RunCase& c : cases) expect_run(c);
+}
+
+TEST(Zorv, UsageAndInvalidDates) {
+  const RunCase cases[] = {
+      {{"cd"}, banner + usage, "", 1},
+      {{"-q"}, banner + usage, "", 1},
+      {{"-q", "-i"}, banner + usage, "", 1},
+      {{"-F26101997", "x", "-F00000000"}, banner + usage, "", 1},
+      {{"-libdir=" + std::string(256, 'd')}, banner + usage, "", 1},
+      {{"-F29021900"}, banner, "\ninvalid date:\n day=29\n month=2\n year=1900\n", 1},
+      {{"-F2902", "-F29022026"}, banner, "\ninvalid date:\n day=29\n month=2\n year=2026\n", 1},
+      {{"-F3104199"}, banner, "\ninvalid date:\n day=31\n month=4\n year=199\n", 1},
+      {{"-F01010000"}, banner, "\ninvalid date:\n day=1\n month=1\n year=0\n", 1},
+      {{"-F01011997", "-F"}, banner, "\ninvalid date:\n day=0\n month=1\n year=1997\n", 1},
+      {{"-F01131997"}, banner, "\ninvalid date:\n day=1\n month=13\n year=1997\n", 1},
+      {{"-F01011465073"}, banner, "\ninvalid date:\n day=1\n month=1\n year=1465073\n", 1},
+      {{"-F01019999999"}, banner, "\ninvalid date:\n day=1\n month=1\n year=9999999\n", 1},
+      {{"-F-1-1-0001"}, banner, "\ninvalid date:\n day=-1\n month=-1\n year=-1\n", 1},
+  };
+  for (const RunCase& c : cases) expect_run(c);
+}
+
+TEST(Zorv, InformationBlock) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-i"}, {"-i", "-q"}, {"/I", "-F00000000"}}) {
+    const ProcessResult result = run_zorv(arguments, ProcessOptions{"", {"TZ=EST5EDT"}, "", false});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.rfind(banner + "\nCompiled on ", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("Enviroment variable 'TZ' set to 'EST5EDT'.\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\nFor further information, see the documentation file 'ZORV.DOC'.\n"),
+              std::string::npos);
+  }
+  const ProcessResult unset = run_zorv({"-i"}, ProcessOptions{"", {"HOME=/"}, "", false});
+  EXPECT_NE(unset.out.find("Enviroment variable 'TZ' is not set"), std::string::npos) << unset.out;
+}
+
+TEST(Zorv, BannerComesBeforeTheErrorInOneFile) {
+  ProcessOptions options;
+  options.merge_stderr = true;
+  const ProcessResult result = run_zorv({"-F31021997"}, options);
+  EXPECT_EQ(result.out, banner + "\ninvalid date:\n day=31\n month=2\n year=1997\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+TEST(Zorv, FailedWriteIsNotSuccess) {
+  ProcessOptions options;
+  options.stdout_path = "/dev/full";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-F26101997"}, {"-i"}}) {
+    const ProcessResult result = run_zorv(arguments, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "ZORV: cannot write standard output: No space left on device\n");
+  }
+}
+
+// Without -F the date is today's in the zone TZ names. The two zones are 26
+// hours apart, so their dates always differ.
+TEST(Zorv, ClockFollowsTz) {
+  for (const char* tz : {"AAA-14", "BBB+12", "UTC0"}) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      setenv("TZ", tz, 1);
+      tzset();
+      const time_t before = time(nullptr);
+      struct tm local;
+      localtime_r(&before, &local);
+      const ProcessResult result =
+          run_zorv({"-cd", "-cf", "-cl", "-ci", "-cj", "-cm", "-l"},
+                   ProcessOptions{"", {std::string("TZ=") + tz}, "", false});
+      struct tm after;
+      const time_t after_time = time(nullptr);
+      localtime_r(&after_time, &after);
+      if (after.tm_mday != local.tm_mday) continue;  // midnight passed during the run
+      const std::string expected = std::string(month_name(local.tm_mon + 1)) + " " +
+                                   std::to_string(local.tm_mday) + ordinal_suffix(local.tm_mday) +
+                                   ", A.D. " + std::to_string(local.tm_year + 1900) + " ";
+      EXPECT_NE(result.out.find("Gregorian:     "), std::string::npos) << tz;
+      EXPECT_NE(result.out.find(expected), std::string::npos) << tz << ": " << result.out;
+      EXPECT_EQ(result.status, 0);
+      break;
+    }
+  }
+  unsetenv("TZ");
+  tzset();
+}
+
+TEST(Zorv, TypicalRunWithADatebook) {
+  TempDir library;
+  library.write("FAMILY.OWN", "B10261952 Jane Doe\n");
+  const ProcessResult result = run_zorv({"-F26101997", "-libdir=" + library.path()});
+  EXPECT_EQ(result.status, 0);
+  const std::string tail = "Moon:          waning crescent\n"
+                           "\nHappy Birthday to...\nIn 1952 Jane Doe\n" + closing;
+  ASSERT_GE(result.out.size(), tail.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
+}
+
+TEST(Zorv, DatebookOptionsEndToEnd) {
+  TempDir library;
+  library.write("family.own",
+                "B10261952 Jane Doe\nS10261929 Stock market crash\nB10260000 Grandma\n"
+                "!         Back up the disk\nb10261960CSecret\n");
+  library.write("world.ALL", "s10261881 Gunfight at the O.K. Corral\n");
+  library.write("sub.own/ignored.own", "B10261952 never\n");
+  const std::string off = "-cd -cf -cl -cg -ci -cj -cm";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const std::string message = "Back up the disk\n\n";
+  const std::string birthdays = "\nHappy Birthday to...\nIn 1952 Jane Doe\nGrandma\n        Secret\n";
+  const std::string events = "\nOn this day...\nIn 1929 Stock market crash\nIn 1881 Gunfight at the O.K. Corral\n";
+  const Case cases[] = {
+      {{}, message + birthdays + events},
+      {{"-lb"}, message + events},
+      {{"-le"}, message + birthdays},
+      {{"-l"}, ""},
+      {{"-l", "+lb"}, message + birthdays},
+      {{"-lr"}, message + birthdays + events},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"-F26101997", "-cd", "-cf", "-cl", "-cg", "-ci",
+                                          "-cj",        "-cm", "-libdir=" + library.path()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProcessResult result = run_zorv(arguments);
+    EXPECT_EQ(result.out, banner + c.out + closing) << (c.arguments.empty() ? "" : c.arguments[0]);
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST(Zorv, LibraryDirectoryForms) {
+  TempDir dir;
+  dir.write("here.own", "!         from the current directory\n");
+  dir.write("my cal/lib2data/x.own", "!         as spelled\n");
+  struct Case {
+    std::string argument;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"-libdir=", "from the current directory\n\n"},
+      {"-libdir", "from the current directory\n\n"},
+      {"-libdir=.\\", "from the current directory\n\n"},
+      {"-LIBDIR=my cal\\lib2data", "as spelled\n\n"},
+      {"-libdir:" + dir.path() + "/my cal/lib2data/  ", "as spelled\n\n"},
+      {"-libdir=missing", ""},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    const ProcessResult result =
+        run_zorv({"-F26101997", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm", c.argument}, options);
+    EXPECT_EQ(result.out, banner + c.out + closing) << c.argument;
+  }
+}
+
+TEST(Zorv, SampleLibraryShowsEveryDay) {
+  // Every day of a leap year has at least one birthday or event.
+  for (int month = 1; month <= 12; ++month) {
+    static const int lengths[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int day = 1; day <= lengths[month - 1]; ++day) {
+      char forced[32];
+      snprintf(forced, sizeof forced, "-F%02d%02d2024", day, month);
+      const ProcessResult result =
+          run_zorv({forced, "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm",
+                    std::string("-libdir=") + ZORV_SAMPLE_LIBRARY});
+      EXPECT_EQ(result.status, 0) << forced;
+      EXPECT_TRUE(result.out.find("\nHappy Birthday to...\n") != std::string::npos ||
+                  result.out.find("\nOn this day...\n") != std::string::npos)
+          << forced;
+      EXPECT_EQ(result.out.find("cannot open"), std::string::npos) << forced;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Character tests, case conversion and number fields for 8-bit text.
+//
+// These stand in for the C library's <ctype.h>, strncasecmp and atoi, with two
+// differences the program relies on: they never depend on the locale, and
+// they are defined for every byte value (bytes above 127 are neither letters
+// nor digits and are left unchanged).
+#ifndef ZORV_PLATFORM_ASCII_H
+#define ZORV_PLATFORM_ASCII_H
+
+#include <cstddef>
+#include <cstdint>
+
+/// True for 'A' to 'Z' and 'a' to 'z'.
+inline bool is_ascii_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+/// True for space, tab, line feed, vertical tab, form feed and carriage return.
+inline bool is_ascii_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+/// 'a' to 'z' become upper case; every other byte is returned unchanged.
+inline char to_ascii_upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+/// 'A' to 'Z' become lower case; every other byte is returned unchanged.
+inline char to_ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// Compares the first n bytes of a and b without regard to ASCII case; a NUL
+/// in either ends the comparison early. Returns true when they are equal.
+bool equal_ignoring_case(const char* a, const char* b, size_t n);
+
+/// Converts at most length bytes starting at text the way atoi does: leading
+/// white space, an optional sign, then decimal digits; anything else ends the
+/// number, and no digits give 0. A NUL ends the field. At most 9 digits are
+/// read, so the result always fits in 32 bits.
+int32_t field_to_int(const char* text, size_t length);
+
+#endif  // ZORV_PLATFORM_ASCII_H

@@ -1,0 +1,81 @@
+#include "platform/text_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+// A piece is decided from at most this many bytes: 254 characters, or 253
+// and a carriage return and line feed, or 254 and a line feed.
+static constexpr size_t window = text_piece_max + 2;
+
+bool TextReader::open(const char* path) {
+  close();
+  do {
+    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  at_end_ = false;
+  at_start_ = true;
+  begin_ = end_ = 0;
+  return fd_ >= 0;
+}
+
+void TextReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  at_end_ = true;
+  begin_ = end_ = 0;
+}
+
+bool TextReader::fill() {
+  if (at_end_) return false;
+  if (begin_ > 0) {
+    memmove(buffer_, buffer_ + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  while (end_ < sizeof buffer_) {
+    const ssize_t n = ::read(fd_, buffer_ + end_, sizeof buffer_ - end_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      at_end_ = true;
+      break;
+    }
+    end_ += static_cast<size_t>(n);
+    if (end_ - begin_ >= window) break;  // enough to decide the next piece
+  }
+  return true;
+}
+
+bool TextReader::next_line(const char*& piece, size_t& length) {
+  if (end_ - begin_ < window && !at_end_) fill();
+  if (at_start_) {
+    at_start_ = false;
+    if (end_ - begin_ >= 3 && memcmp(buffer_ + begin_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
+    if (end_ - begin_ < window && !at_end_) fill();
+  }
+  const size_t available = end_ - begin_;
+  if (available == 0) return false;
+
+  char* start = buffer_ + begin_;
+  const size_t scan = available < window ? available : window;
+  char* feed = static_cast<char*>(memchr(start, '\n', scan));
+  if (feed != nullptr) {
+    const size_t raw = static_cast<size_t>(feed - start) + 1;  // bytes up to the line feed
+    const bool crlf = raw >= 2 && feed[-1] == '\r';
+    const size_t translated = crlf ? raw - 1 : raw;
+    if (translated <= text_piece_max) {
+      if (crlf) feed[-1] = '\n';  // the pair becomes one line feed
+      piece = start;
+      length = translated;
+      begin_ += raw;
+      return true;
+    }
+  }
+  // No line end within reach: a piece of the longest length, or what is left.
+  length = available < text_piece_max ? available : text_piece_max;
+  piece = start;
+  begin_ += length;
+  return true;
+}

@@ -1,0 +1,85 @@
+#include "platform/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/temp_dir.h"
+
+namespace {
+
+// The pieces a file's bytes arrive in.
+std::vector<std::string> pieces_of(const std::string& bytes) {
+  TempDir dir;
+  const std::string path = dir.write("f.own", bytes);
+  TextReader reader;
+  EXPECT_TRUE(reader.open(path.c_str()));
+  std::vector<std::string> pieces;
+  const char* piece;
+  size_t length;
+  while (reader.next_line(piece, length)) {
+    EXPECT_GT(length, 0u);
+    EXPECT_LE(length, text_piece_max);
+    pieces.emplace_back(piece, length);
+  }
+  return pieces;
+}
+
+using Pieces = std::vector<std::string>;
+
+TEST(TextReader, LineEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Pieces pieces;
+  };
+  const std::string x253(253, 'x'), x254(254, 'x'), x255(255, 'x');
+  const Case cases[] = {
+      {"empty file", "", {}},
+      {"line feeds", "a\nbc\n", {"a\n", "bc\n"}},
+      {"carriage return and line feed", "a\r\nbc\r\n", {"a\n", "bc\n"}},
+      {"lone carriage return stays", "a\rb\n\r", {"a\rb\n", "\r"}},
+      {"two carriage returns, one pair", "a\r\r\n", {"a\r\n"}},
+      {"no final line feed", "a\nlast", {"a\n", "last"}},
+      {"empty lines", "\n\r\n\n", {"\n", "\n", "\n"}},
+      {"byte-order mark skipped", "\xEF\xBB\xBF" "B1026\n", {"B1026\n"}},
+      {"byte-order mark only at the start", "a\n\xEF\xBB\xBF" "b\n", {"a\n", "\xEF\xBB\xBF" "b\n"}},
+      {"253 characters and the line feed fit", x253 + "\n", {x253 + "\n"}},
+      {"254 characters: the line feed comes alone", x254 + "\n", {x254, "\n"}},
+      {"253 characters and the pair fit", x253 + "\r\n", {x253 + "\n"}},
+      {"254 characters and the pair", x254 + "\r\n", {x254, "\n"}},
+      {"a long line in pieces", x255 + x255 + "\n", {x254, x254, "xx\n"}},
+      {"a long line with no line feed", x255, {x254, "x"}},
+      {"NUL bytes travel in the piece", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pieces_of(c.bytes), c.pieces) << c.name;
+}
+
+// A pair that straddles the reader's block of 64 KiB is still one line feed.
+TEST(TextReader, PairAcrossBlocks) {
+  for (size_t before : {size_t{65535}, size_t{65534}, size_t{65536}, size_t{65533}}) {
+    std::string bytes;
+    while (bytes.size() + 100 < before) bytes += std::string(99, 'y') + "\n";
+    bytes += std::string(before - bytes.size() - 1, 'z');
+    bytes += "\r\nS1026 after\r\n";
+    const Pieces pieces = pieces_of(bytes);
+    ASSERT_GE(pieces.size(), 2u);
+    EXPECT_EQ(pieces.back(), "S1026 after\n") << before;
+    std::string joined;
+    for (const std::string& p : pieces) joined += p;
+    EXPECT_EQ(joined.find('\r'), std::string::npos) << before;
+    EXPECT_EQ(joined.size(), bytes.size() - 2) << before;
+  }
+}
+
+TEST(TextReader, MissingFileCannotBeOpened) {
+  TempDir dir;
+  TextReader reader;
+  EXPECT_FALSE(reader.open(dir.at("missing").c_str()));
+  const char* piece;
+  size_t length;
+  EXPECT_FALSE(reader.next_line(piece, length));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Runs the built ZORV as a process, for tests of the whole program.
+#ifndef ZORV_TESTING_PROCESS_H
+#define ZORV_TESTING_PROCESS_H
+
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+  std::string out;   // standard output
+  std::string err;   // standard error
+  int status = -1;   // exit status, or -1 when the process did not exit normally
+};
+
+struct ProcessOptions {
+  std::string directory;                // working directory; empty keeps the test's
+  std::vector<std::string> environment; // "NAME=value"; TZ=UTC when none is given
+  std::string stdout_path;              // a file for standard output instead of a capture
+  bool merge_stderr = false;            // standard error into the same capture as standard output
+};
+
+/// Runs ZORV with the arguments and waits for it.
+ProcessResult run_zorv(const std::vector<std::string>& arguments,
+                       const ProcessOptions& options = ProcessOptions());
+
+/// The banner every run starts with.
+extern const char* const zorv_banner;
+
+/// The closing line of a normal run.
+extern const char* const zorv_closing;
+
+#endif  // ZORV_TESTING_PROCESS_H
