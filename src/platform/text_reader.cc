@@ -15,10 +15,12 @@ bool TextReader::open(const char* path) {
   do {
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
   } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) return false;
   at_end_ = false;
-  at_start_ = true;
   begin_ = end_ = 0;
-  return fd_ >= 0;
+  fill();
+  if (end_ >= 3 && memcmp(buffer_, "\xEF\xBB\xBF", 3) == 0) begin_ = 3;  // byte-order mark
+  return true;
 }
 
 void TextReader::close() {
@@ -50,11 +52,6 @@ bool TextReader::fill() {
 
 bool TextReader::next_line(const char*& piece, size_t& length) {
   if (end_ - begin_ < window && !at_end_) fill();
-  if (at_start_) {
-    at_start_ = false;
-    if (end_ - begin_ >= 3 && memcmp(buffer_ + begin_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
-    if (end_ - begin_ < window && !at_end_) fill();
-  }
   const size_t available = end_ - begin_;
   if (available == 0) return false;
 

@@ -34,10 +34,10 @@ class TextReader {
 
   int fd_ = -1;
   bool at_end_ = false;
-  bool at_start_ = true;
   size_t begin_ = 0;  // first byte not yet delivered
   size_t end_ = 0;    // one past the last byte read
-  char buffer_[1 << 16];
+  static constexpr size_t block = 1 << 17;  // bytes read at a time
+  char buffer_[block];
 };
 
 #endif  // ZORV_PLATFORM_TEXT_READER_H
