@@ -36,3 +36,7 @@ test: $(TEST_DIR)/CMakeCache.txt
 
 clean:
 	rm -rf build
+
+.PHONY: bench
+bench: release
+	bench/run.sh

@@ -1,0 +1,21 @@
+/* Writes a datebook of COUNT records to standard output, about 45 bytes a
+ * record, with one record in 100,000 on 26 October (the benchmark's date)
+ * and the rest spread over the other days. Deterministic. */
+#include <stdio.h>
+#include <stdlib.h>
+
+int main(int argc, char** argv) {
+  const long count = argc > 1 ? atol(argv[1]) : 1000000;
+  unsigned long state = 12345;
+  for (long i = 0; i < count; ++i) {
+    state = state * 6364136223846793005UL + 1442695040888963407UL;
+    const unsigned r = (unsigned)(state >> 33);
+    int month = (int)(r % 12) + 1;
+    int day = (int)((r >> 4) % 28) + 1;
+    if (month == 10 && day == 26) day = 25;
+    if (i % 100000 == 99999) month = 10, day = 26;
+    printf("%c%02d%02d%4d Record %07ld of the large datebook\n", i % 2 ? 'B' : 'S', month, day,
+           1900 + (int)((r >> 9) % 120), i);
+  }
+  return 0;
+}
