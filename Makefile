@@ -8,7 +8,8 @@ SAMPLE_LIBRARY := $(CURDIR)/examples/library/
 RELEASE_DIR := build/release
 ifeq ($(SANITIZE),1)
 TEST_DIR := build/sanitize
-TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=ON
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=ON \
+	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 else
 TEST_DIR := build/test
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo

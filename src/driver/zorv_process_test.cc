@@ -2,6 +2,8 @@
 // standard error and exit status out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <string>
 #include <vector>
@@ -286,6 +288,89 @@ TEST(Zorv, SampleLibraryShowsEveryDay) {
                   result.out.find("\nOn this day...\n") != std::string::npos)
           << forced;
       EXPECT_EQ(result.out.find("cannot open"), std::string::npos) << forced;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile input ends with status 0 or 1 and a plain text, never a crash, a
+// hang or a sanitizer report.
+void expect_orderly(const ProcessResult& result, int status, const std::string& what) {
+  EXPECT_FALSE(result.hung) << what;
+  EXPECT_EQ(result.status, status) << what << "\n" << result.err;
+  EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << what << "\n" << result.err;
+  EXPECT_EQ(result.out.rfind(banner, 0), 0u) << what;
+}
+
+TEST(ZorvHostile, HugeAndManyArguments) {
+  const std::string digits(100000, '7');
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {{"-c" + std::string(100000, 'x')}, 0},
+      {{"-l" + std::string(100000, 'b')}, 0},
+      {{std::string(100000, 'x')}, 1},
+      {{"-libdir=" + std::string(100000, 'd')}, 1},
+      {{"-F" + digits}, 1},  // day 77
+      {{"-F0101" + digits}, 1},  // year 7777777, beyond the last one
+      {{"-F\x01\x02\xff\xfe\x80"}, 1},
+      {{"-c\xff", "-l\x80", "+c\xe9"}, 0},
+      {std::vector<std::string>(5000, "-cd"), 0},
+      {std::vector<std::string>(5000, "-F26101997"), 0},
+  };
+  for (const Case& c : cases) {
+    TempDir empty;
+    ProcessOptions options;
+    options.directory = empty.path();
+    expect_orderly(run_zorv(c.arguments, options), c.status, c.arguments[0].substr(0, 20));
+  }
+}
+
+TEST(ZorvHostile, HostileLibraries) {
+  TempDir dir;
+  // A 1 MB line, binary bytes and NUL bytes.
+  std::string binary = "B10261952 " + std::string(1 << 20, 'w') + "\nS1026";
+  for (int b = 0; b < 256; ++b) binary += static_cast<char>(b);
+  binary += "\n!" + std::string("\0\0\0\0\0\0\0\0\0\0\0\n", 12) + "B1026\0" "1952 x\n";
+  dir.write("odd/binary.own", binary);
+  // Thousands of datebooks, each with a record for the day.
+  for (int i = 0; i < 3000; ++i) dir.write("many/" + std::to_string(i) + ".own", "S10261929 crash\n");
+  // Loops of links, a FIFO, a dangling link.
+  dir.make_dir("links");
+  dir.link("b.own", "links/a.own");
+  dir.link("a.own", "links/b.own");
+  dir.link(".", "links/self.own");
+  dir.link("missing", "links/dangling.all");
+  ASSERT_EQ(mkfifo(dir.at("links/x.own").c_str(), 0600), 0);
+  // A path too long to open.
+  std::string deep = "deep";
+  while (deep.size() < 220) deep += "/" + std::string(20, 'd');
+  dir.write(deep + "/" + std::string(40, 'n') + ".own", "B10261952 unreachable\n");
+
+  for (const char* library : {"odd", "many", "links", "deep"}) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    options.timeout_seconds = 30;
+    const std::string library_dir = library == std::string("deep") ? deep : library;
+    const ProcessResult result =
+        run_zorv({"-F26101997", "-libdir=" + library_dir}, options);
+    expect_orderly(result, 0, library);
+    EXPECT_NE(result.out.find(closing), std::string::npos) << library;
+    if (library == std::string("many")) {
+      size_t entries = 0;
+      for (size_t at = result.out.find("In 1929 crash\n"); at != std::string::npos;
+           at = result.out.find("In 1929 crash\n", at + 1)) {
+        ++entries;
+      }
+      EXPECT_EQ(entries, 200u);
+    }
+    if (library == std::string("deep")) {
+      EXPECT_NE(result.out.find("cannot open 'Deep/"), std::string::npos) << result.out.substr(0, 600);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "testing/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,9 +62,19 @@ ProcessResult run_zorv(const std::vector<std::string>& arguments, const ProcessO
     _exit(127);
   }
   int wait_status = 0;
-  if (pid > 0 && waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status)) {
-    result.status = WEXITSTATUS(wait_status);
+  pid_t waited = 0;
+  for (int tick = 0; pid > 0 && waited == 0; ++tick) {
+    waited = waitpid(pid, &wait_status, WNOHANG);
+    if (waited != 0) break;
+    if (tick >= options.timeout_seconds * 100) {
+      kill(pid, SIGKILL);
+      result.hung = true;
+      waited = waitpid(pid, &wait_status, 0);
+      break;
+    }
+    usleep(10000);
   }
+  if (waited == pid && WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
   if (options.stdout_path.empty()) result.out = read_all(out_fd);
   result.err = read_all(err_fd);
   close(out_fd);

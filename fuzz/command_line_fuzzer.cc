@@ -1,0 +1,49 @@
+// Fuzzes the command line: the input's bytes, split at NUL bytes, are the
+// arguments. What would end the process (usage, information, an invalid
+// date) returns instead; an accepted date goes on through the report.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calendars/report.h"
+#include "datebook/library.h"
+#include "date/gregorian.h"
+#include "driver/command_line.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FILE* const sink = fopen("/dev/null", "w");
+  std::vector<std::string> arguments(1);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == '\0') {
+      arguments.emplace_back();
+    } else {
+      arguments.back().push_back(static_cast<char>(data[i]));
+    }
+  }
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+
+  Settings settings;
+  ShownDate date;
+  date.year = 2026, date.month = 12, date.day = 20;
+  switch (read_arguments(static_cast<int>(argv.size()), argv.data(), settings, date)) {
+    case ArgumentsOutcome::usage:
+      print_usage(sink);
+      return 0;
+    case ArgumentsOutcome::information:
+      print_information(sink, "UTC");
+      return 0;
+    case ArgumentsOutcome::run:
+      break;
+  }
+  char shown[library_dir_room];
+  memcpy(shown, settings.library_dir, strlen(settings.library_dir) + 1);
+  normalize_library_dir(shown);
+  if (!is_valid_date(date.year, date.month, date.day)) return 0;
+  complete_shown_date(date);
+  print_report(sink, settings, date);
+  return 0;
+}
