@@ -38,6 +38,10 @@ test: $(TEST_DIR)/CMakeCache.txt
 clean:
 	rm -rf build
 
-.PHONY: bench
+PREFIX ?= /usr/local
+.PHONY: install bench
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+
 bench: release
 	bench/run.sh

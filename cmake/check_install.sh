@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary prefix, twice (with and without
+# DESTDIR), and checks what it holds and that the installed ZORV runs.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "check_install: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+p=$work/prefix
+for f in bin/ZORV share/man/man1/ZORV.1 share/doc/zorv/ZORV.DOC \
+         share/zorv/library/family.own share/zorv/library/world.all share/zorv/library/holidays.Dec; do
+  [ -f "$p/$f" ] || fail "missing $f"
+done
+[ -x "$p/bin/ZORV" ] || fail "bin/ZORV is not executable"
+[ "$(readlink "$p/bin/zorv")" = ZORV ] || fail "bin/zorv is not a link to ZORV"
+
+out=$("$p/bin/zorv" -F26101997 "-libdir=$p/share/zorv/library")
+grep -q '^In 1952 Jane Doe$' <<<"$out" || fail "the installed ZORV did not show the sample library"
+grep -q "^That's all for TODAY.$" <<<"$out" || fail "the installed ZORV did not finish"
+
+# DESTDIR: everything under it, nothing elsewhere.
+mkdir "$work/dest"
+DESTDIR="$work/dest" cmake --install "$build" --prefix /opt/zorv-check >/dev/null
+[ ! -e /opt/zorv-check ] || fail "wrote outside DESTDIR"
+[ -x "$work/dest/opt/zorv-check/bin/ZORV" ] || fail "DESTDIR install lacks bin/ZORV"
+[ "$(readlink "$work/dest/opt/zorv-check/bin/zorv")" = ZORV ] || fail "DESTDIR install lacks bin/zorv"
+unexpected=$(cd "$work/dest" && find . -mindepth 1 -not -path './opt' -not -path './opt/zorv-check*')
+[ -z "$unexpected" ] || fail "unexpected files: $unexpected"
+
+# The manual page renders without warnings, where man is installed.
+if command -v man >/dev/null 2>&1; then
+  warnings=$(MANWIDTH=80 man -l "$p/share/man/man1/ZORV.1" 2>&1 >/dev/null || true)
+  [ -z "$warnings" ] || fail "man -l warns: $warnings"
+  if command -v groff >/dev/null 2>&1; then
+    warnings=$(groff -man -ww -z "$p/share/man/man1/ZORV.1" 2>&1 || true)
+    [ -z "$warnings" ] || fail "groff warns: $warnings"
+  fi
+fi
+echo "install tree complete"
