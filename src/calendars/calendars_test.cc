@@ -78,22 +78,29 @@ TEST(Discordian, Texts) {
   }
 }
 
-TEST(Julian, FromJdn) {
-  struct Case {
-    int32_t jdn, year, month, day;
-  };
-  const Case cases[] = {
-      {1, -4713, 1, 2},      {1721060, -1, 1, 3},     {1721426, 1, 1, 3},
-      {2299161, 1582, 10, 5}, {2450748, 1997, 10, 13}, {2451545, 1999, 12, 19},
-      {0, 0, 0, 0},          {-5, 0, 0, 0},           {-2147483647 - 1, 0, 0, 0},
-  };
-  for (const Case& c : cases) {
+// A conversion from the JDN to a date, against a table of cases.
+struct JdnCase {
+  int32_t jdn, year, month, day;
+};
+
+template <size_t N>
+void expect_dates(void (*convert)(int32_t, int32_t&, int32_t&, int32_t&), const JdnCase (&cases)[N]) {
+  for (const JdnCase& c : cases) {
     int32_t year = -9, month = -9, day = -9;
-    julian_from_jdn(c.jdn, year, month, day);
+    convert(c.jdn, year, month, day);
     EXPECT_EQ(year, c.year) << c.jdn;
     EXPECT_EQ(month, c.month) << c.jdn;
     EXPECT_EQ(day, c.day) << c.jdn;
   }
+}
+
+TEST(Julian, FromJdn) {
+  const JdnCase cases[] = {
+      {1, -4713, 1, 2},      {1721060, -1, 1, 3},     {1721426, 1, 1, 3},
+      {2299161, 1582, 10, 5}, {2450748, 1997, 10, 13}, {2451545, 1999, 12, 19},
+      {0, 0, 0, 0},          {-5, 0, 0, 0},           {-2147483647 - 1, 0, 0, 0},
+  };
+  expect_dates(julian_from_jdn, cases);
 }
 
 // A Julian-calendar day count of its own, from the leap rule alone: every
@@ -162,20 +169,11 @@ TEST(Julian, Texts) {
 }
 
 TEST(French, FromJdn) {
-  struct Case {
-    int32_t jdn, year, month, day;
-  };
-  const Case cases[] = {
+  const JdnCase cases[] = {
       {2375839, 0, 0, 0},   {2375840, 1, 1, 1},    {2376205, 2, 1, 1}, {2376513, 2, 11, 9},
       {2380951, 14, 13, 4}, {2380952, 14, 13, 5},  {2380953, 0, 0, 0}, {2450748, 0, 0, 0},
   };
-  for (const Case& c : cases) {
-    int32_t year = -9, month = -9, day = -9;
-    french_from_jdn(c.jdn, year, month, day);
-    EXPECT_EQ(year, c.year) << c.jdn;
-    EXPECT_EQ(month, c.month) << c.jdn;
-    EXPECT_EQ(day, c.day) << c.jdn;
-  }
+  expect_dates(french_from_jdn, cases);
 }
 
 // The whole range, day by day: each Republican year has twelve months of 30
@@ -331,7 +329,9 @@ TEST(Moon, RunsThroughThePhasesInOrder) {
     const int32_t phase = moon_phase(1997, n);
     if (phase != expected[index]) {
       // The first phase may have begun before day 290.
-      if (index > 0) ASSERT_TRUE(held == 3 || held == 4) << "day " << n << " after " << held << " days";
+      if (index > 0) {
+        ASSERT_TRUE(held == 3 || held == 4) << "day " << n << " after " << held << " days";
+      }
       ++index;
       ASSERT_LT(index, std::size(expected));
       ASSERT_EQ(phase, expected[index]) << "day " << n;

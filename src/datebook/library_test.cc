@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "testing/captured_output.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -65,7 +65,6 @@ TEST(Library, Normalize) {
 class ScanTest : public testing::Test {
  protected:
   ScanTest() { date_.month = 10, date_.day = 26, date_.year = 1997; }
-  ~ScanTest() override { free(buffer_); }
 
   void library(const std::string& dir) {
     ASSERT_LE(dir.size(), library_dir_max);
@@ -77,20 +76,15 @@ class ScanTest : public testing::Test {
   }
 
   std::string scan() {
-    FILE* out = open_memstream(&buffer_, &size_);
-    scan_library(out, settings_, date_, *table_);
-    fclose(out);
-    return std::string(buffer_, size_);
+    CapturedOutput out;
+    scan_library(out.file(), settings_, date_, *table_);
+    return out.text();
   }
 
   Settings settings_;
   ShownDate date_;
   std::unique_ptr<EntryTable> table_ = std::make_unique<EntryTable>();
   TempDir dir_;
-
- private:
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
 };
 
 TEST_F(ScanTest, OwnThenAllThenTheMonth) {

@@ -2,22 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "testing/captured_output.h"
+
 namespace {
 
 std::string printed(const EntryTable& table, EntryKind kind) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  print_entries(out, table, kind);
-  fclose(out);
-  std::string text(buffer, size);
-  free(buffer);
-  return text;
+  CapturedOutput out;
+  print_entries(out.file(), table, kind);
+  return out.text();
 }
 
 void add(EntryTable& table, EntryKind kind, int32_t year, uint8_t hide_year, const char* text) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "testing/captured_output.h"
 #include "testing/temp_dir.h"
 
 using namespace std::string_literals;
@@ -17,20 +17,10 @@ namespace {
 class DatebookTest : public testing::Test {
  protected:
   DatebookTest() { date_.month = 10, date_.day = 26, date_.year = 1997; }
-  ~DatebookTest() override {
-    if (out_ != nullptr) fclose(out_);
-    free(buffer_);
-  }
 
-  DatebookRun run() {
-    if (out_ == nullptr) out_ = open_memstream(&buffer_, &size_);
-    return DatebookRun{out_, settings_, date_, *table_};
-  }
+  DatebookRun run() { return DatebookRun{out_.file(), settings_, date_, *table_}; }
 
-  std::string output() {
-    fflush(out_);
-    return std::string(buffer_, size_);
-  }
+  std::string output() { return out_.text(); }
 
   // Reads a datebook file holding bytes.
   void read(const std::string& bytes, const std::string& name = "f.own") {
@@ -44,9 +34,7 @@ class DatebookTest : public testing::Test {
   TempDir dir_;
 
  private:
-  FILE* out_ = nullptr;
-  char* buffer_ = nullptr;
-  size_t size_ = 0;
+  CapturedOutput out_;
 };
 
 TEST_F(DatebookTest, RecordLines) {
