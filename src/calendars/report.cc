@@ -7,6 +7,7 @@
 #include "calendars/julian.h"
 #include "calendars/moon.h"
 #include "calendars/thelemic.h"
+#include "date/gregorian.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ struct ReportLine {
   uint8_t flag;
   const char* label;
   TextBuilder text;
+  int32_t first_year = min_year;  // no line before this year
 };
 
 // In the order they are shown, alphabetical by label.
@@ -28,7 +30,7 @@ const ReportLine report_lines[8] = {
     {true, extra_illuminati, "Illuminati:", illuminati_text},
     {false, calendar_julian, "Julian:", julian_text},
     {false, calendar_moon, "Moon:", moon_text},
-    {true, extra_thelemic, "Thelemic:", thelemic_text},
+    {true, extra_thelemic, "Thelemic:", thelemic_text, thelemic_first_year},
 };
 
 bool is_on(const Settings& settings, const ReportLine& line) {
@@ -47,7 +49,7 @@ void print_report(FILE* out, const Settings& settings, const ShownDate& date) {
 
   for (const ReportLine& line : report_lines) {
     if (!is_on(settings, line)) continue;
-    if (line.text == thelemic_text && date.year < thelemic_first_year) continue;
+    if (date.year < line.first_year) continue;
     char text[128];
     if (line.text(text, sizeof text, date) == 0) continue;
     fprintf(out, "%-15s%s", line.label, text);

@@ -48,7 +48,7 @@ bool add_entry(const DatebookRun& run, char kind_letter, const char* record, siz
   // the bytes as they are. A NUL ends a number as any other byte does, so
   // the month is the same either way; a NUL inside the month field leaves
   // the day field empty, which the second test of the day catches.
-  if (date_field(record, length < 2 ? length : 2) != run.date.month) return false;
+  if (date_field(record, field_length(length, 0, 2)) != run.date.month) return false;
   if (date_field(record + 2, field_length(length, 2, 2)) != run.date.day) return false;
   // The line feed belongs to the text when it stands at column 11 or later.
   const bool text_had_feed = length > 9 && record[length - 1] == '\n';

@@ -30,8 +30,8 @@ void TextReader::close() {
   begin_ = end_ = 0;
 }
 
-bool TextReader::fill() {
-  if (at_end_) return false;
+void TextReader::fill() {
+  if (at_end_) return;
   if (begin_ > 0) {
     memmove(buffer_, buffer_ + begin_, end_ - begin_);
     end_ -= begin_;
@@ -47,7 +47,6 @@ bool TextReader::fill() {
     end_ += static_cast<size_t>(n);
     if (end_ - begin_ >= window) break;  // enough to decide the next piece
   }
-  return true;
 }
 
 bool TextReader::next_line(const char*& piece, size_t& length) {

@@ -30,7 +30,7 @@ class TextReader {
   void close();
 
  private:
-  bool fill();  // moves what is left to the front and reads more; false at the end
+  void fill();  // moves what is left to the front and reads more
 
   int fd_ = -1;
   bool at_end_ = false;
