@@ -8,11 +8,11 @@ SAMPLE_LIBRARY := $(CURDIR)/examples/library/
 RELEASE_DIR := build/release
 ifeq ($(SANITIZE),1)
 TEST_DIR := build/sanitize
-TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=ON \
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 else
 TEST_DIR := build/test
-TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 
 .PHONY: all run test release clean
@@ -20,7 +20,7 @@ endif
 all: release
 
 $(RELEASE_DIR)/CMakeCache.txt:
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DZORV_TESTS=OFF
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 
 release: $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ZORV

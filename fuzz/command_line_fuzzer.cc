@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "calendars/report.h"
-#include "datebook/library.h"
 #include "date/gregorian.h"
+#include "datebook/library.h"
 #include "driver/command_line.h"
+
+using namespace zorv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FILE* const sink = fopen("/dev/null", "w");
@@ -26,22 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<const char*> argv;
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
 
-  Settings settings;
+  Settings settings = default_settings();
   ShownDate date;
   date.year = 2026, date.month = 12, date.day = 20;
   switch (read_arguments(static_cast<int>(argv.size()), argv.data(), settings, date)) {
-    case ArgumentsOutcome::usage:
-      print_usage(sink);
-      return 0;
-    case ArgumentsOutcome::information:
-      print_information(sink, "UTC");
-      return 0;
-    case ArgumentsOutcome::run:
-      break;
+    case ArgumentsOutcome::usage: print_usage(sink); return 0;
+    case ArgumentsOutcome::information: print_information(sink, "UTC"); return 0;
+    case ArgumentsOutcome::show_date: break;
   }
   char shown[library_dir_room];
   memcpy(shown, settings.library_dir, strlen(settings.library_dir) + 1);
   normalize_library_dir(shown);
+  char access[library_dir_room];
+  library_access_dir(settings.library_dir, access);
   if (!is_valid_date(date.year, date.month, date.day)) return 0;
   complete_shown_date(date);
   print_report(sink, settings, date);

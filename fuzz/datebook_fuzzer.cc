@@ -10,6 +10,8 @@
 #include "datebook/lists.h"
 #include "datebook/reader.h"
 
+using namespace zorv;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FILE* const sink = fopen("/dev/null", "w");
   static EntryTable table;
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < table.count; ++i) {
     table.entries[i] = DatebookEntry{1952, EntryKind::birthday, 0, "x\n"};
   }
-  read_datebook_file(DatebookRun{sink, settings, date, table}, path, "fuzz.own");
+  read_datebook_file(DatebookReading{sink, settings, date, table}, path, "fuzz.own");
   print_entries(sink, table, EntryKind::birthday);
   print_entries(sink, table, EntryKind::event);
   close(fd);

@@ -13,6 +13,7 @@
 #include "calendars/thelemic.h"
 #include "date/gregorian.h"
 
+namespace zorv {
 namespace {
 
 ShownDate shown(int32_t year, int32_t month, int32_t day) {
@@ -382,3 +383,4 @@ TEST(Thelemic, Texts) {
 }
 
 }  // namespace
+}  // namespace zorv

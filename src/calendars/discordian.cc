@@ -3,6 +3,8 @@
 #include "calendars/names.h"
 #include "date/gregorian.h"
 
+namespace zorv {
+
 // Indexed 0 to 4, by discordian_season().
 static const char* const discordian_seasons[5] = {"Chaos", "Discord", "Confusion", "Bureaucracy",
                                                   "The Aftermath"};
@@ -56,3 +58,5 @@ size_t illuminati_text(char* buffer, size_t size, const ShownDate& date) {
                      illuminati_seasons[discordian_season(n, date.year)], d, ordinal_suffix(d),
                      year);
 }
+
+}  // namespace zorv

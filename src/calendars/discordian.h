@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/settings.h"
+#include "records/shown_date.h"
+
+namespace zorv {
 
 /// Discordian weekday 1 to 5 of day n (1 to 366) of the Gregorian year.
 int32_t discordian_weekday(int32_t n);
@@ -25,5 +27,7 @@ size_t discordian_text(char* buffer, size_t size, const ShownDate& date);
 /// "Realpolitik 7th, A.L. 5997\n", or the holiday of 29 February.
 /// Returns the length, or 0 when it does not fit.
 size_t illuminati_text(char* buffer, size_t size, const ShownDate& date);
+
+}  // namespace zorv
 
 #endif  // ZORV_CALENDARS_DISCORDIAN_H

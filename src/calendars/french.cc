@@ -2,6 +2,8 @@
 
 #include "calendars/names.h"
 
+namespace zorv {
+
 // Indexed 1 to 13; 13 holds the complementary days at the end of the year.
 static const char* const french_months[14] = {
     "",         "Vendemiaire", "Brumaire", "Frimaire", "Nivose",    "Pluviose", "Ventose",
@@ -30,3 +32,5 @@ size_t french_text(char* buffer, size_t size, const ShownDate& date) {
   return format_text(buffer, size, "%s %i%s, %i\n", french_months[month], day, ordinal_suffix(day),
                      year);
 }
+
+}  // namespace zorv

@@ -6,9 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/settings.h"
+#include "records/shown_date.h"
 
-/// First and last JDN of the Republican calendar as ZORV shows it.
+namespace zorv {
+
+/// The Republican calendar as ZORV shows it: its years, and its first and
+/// last days as JDNs.
+constexpr int32_t french_first_year = 1792;
+constexpr int32_t french_last_year = 1806;
 constexpr int32_t french_first_jdn = 2375840;
 constexpr int32_t french_last_jdn = 2380952;
 
@@ -19,5 +24,7 @@ void french_from_jdn(int32_t n, int32_t& year, int32_t& month, int32_t& day);
 /// "Thermidor 9th, 2\n". Returns the length, or 0 outside the range or when
 /// it does not fit: then there is no French Republican line.
 size_t french_text(char* buffer, size_t size, const ShownDate& date);
+
+}  // namespace zorv
 
 #endif  // ZORV_CALENDARS_FRENCH_H

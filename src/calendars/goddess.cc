@@ -2,6 +2,8 @@
 
 #include "calendars/names.h"
 
+namespace zorv {
+
 // Indexed 1 to 25.
 static const char* const goddess_months[26] = {
     nullptr,     "Artemis", "Bast",     "Cybele",       "Durga",        "Eris",   "Freya",
@@ -61,3 +63,5 @@ size_t goddess_text(char* buffer, size_t size, const ShownDate& date) {
   return format_text(buffer, size, "%s %d%s, %ld\n", goddess_months[goddess.month], goddess.day,
                      ordinal_suffix(goddess.day), static_cast<long>(goddess.year));
 }
+
+}  // namespace zorv

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/settings.h"
+#include "records/shown_date.h"
+
+namespace zorv {
 
 struct GoddessDate {
   int32_t day = 0;         // 1 to 30
@@ -31,5 +33,7 @@ void goddess_from_day(GoddessDate& date);
 
 /// "Luna 25th, 2997\n". Returns the length, or 0 when it does not fit.
 size_t goddess_text(char* buffer, size_t size, const ShownDate& date);
+
+}  // namespace zorv
 
 #endif  // ZORV_CALENDARS_GODDESS_H

@@ -3,6 +3,8 @@
 #include "calendars/names.h"
 #include "date/gregorian.h"
 
+namespace zorv {
+
 size_t gregorian_text(char* buffer, size_t size, const ShownDate& date) {
   const bool ad = date.year > 0;
   return format_text(buffer, size, "%s, %s %i%s, %s%i%s (day #%i, week #%i)\n",
@@ -11,3 +13,5 @@ size_t gregorian_text(char* buffer, size_t size, const ShownDate& date) {
                      ad ? "" : " B.C.", date.day_of_year,
                      week_number(date.year, date.month, date.day));
 }
+
+}  // namespace zorv

@@ -4,10 +4,14 @@
 
 #include <cstddef>
 
-#include "driver/settings.h"
+#include "records/shown_date.h"
+
+namespace zorv {
 
 /// "Sunday, October 26th, A.D. 1997 (day #299, week #44)\n"; years B.C. as
 /// "44 B.C.". Returns the length, or 0 when it does not fit.
 size_t gregorian_text(char* buffer, size_t size, const ShownDate& date);
+
+}  // namespace zorv
 
 #endif  // ZORV_CALENDARS_GREGORIAN_LINE_H

@@ -2,6 +2,8 @@
 
 #include "calendars/names.h"
 
+namespace zorv {
+
 void julian_from_jdn(int32_t n, int32_t& year, int32_t& month, int32_t& day) {
   if (n <= 0) {
     year = month = day = 0;
@@ -51,8 +53,13 @@ size_t julian_text(char* buffer, size_t size, const ShownDate& date) {
   int32_t year, month, day;
   julian_from_jdn(date.jdn, year, month, day);
   const char* name = month_name(month);
+  // Ten bytes, as ZORV has always given the JDN: a JDN of ten or more
+  // characters (from 10,000,000, about A.D. 22,666) does not fit and the
+  // brackets are shown empty. Kept on purpose.
   char jdn[10];
   group_digits(jdn, sizeof jdn, date.jdn);
   return format_text(buffer, size, "%s %i%s, %i (JDN %s)\n", name != nullptr ? name : "(no month)",
                      day, ordinal_suffix(day), year, jdn);
 }
+
+}  // namespace zorv

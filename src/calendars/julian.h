@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/settings.h"
+#include "records/shown_date.h"
+
+namespace zorv {
 
 /// The Julian-calendar date of JDN n (no year 0; -1 is 1 B.C.), or year,
 /// month and day 0 when n <= 0, which has no date. Exact for every n > 0 up
@@ -22,5 +24,7 @@ size_t group_digits(char* buffer, size_t size, int32_t n);
 /// "October 13th, 1997 (JDN 2,450,748)\n". Returns the length, or 0 when it
 /// does not fit.
 size_t julian_text(char* buffer, size_t size, const ShownDate& date);
+
+}  // namespace zorv
 
 #endif  // ZORV_CALENDARS_JULIAN_H

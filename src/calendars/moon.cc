@@ -2,6 +2,8 @@
 
 #include "calendars/names.h"
 
+namespace zorv {
+
 // Indexed 0 to 7.
 static const char* const phase_names[8] = {"new",  "waxing crescent", "first quarter", "waxing gibbous",
                                            "full", "waning gibbous",  "third quarter", "waning crescent"};
@@ -24,3 +26,5 @@ int32_t moon_phase(int32_t year, int32_t n) {
 size_t moon_text(char* buffer, size_t size, const ShownDate& date) {
   return format_text(buffer, size, "%s\n", phase_names[moon_phase(date.year, date.day_of_year)]);
 }
+
+}  // namespace zorv

@@ -3,7 +3,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-// Indexed 1 to 12.
+namespace zorv {
+
+// Indexed 1 to 12. February is spelled "Febuary", as ZORV has always
+// shown it: kept on purpose.
 static const char* const month_names[13] = {
     nullptr, "January", "Febuary", "March",     "April",   "May",      "June",
     "July",  "August",  "September", "October", "November", "December"};
@@ -42,3 +45,5 @@ size_t format_text(char* buffer, size_t size, const char* format, ...) {
   }
   return static_cast<size_t>(length);
 }
+
+}  // namespace zorv

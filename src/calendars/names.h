@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-/// "January" to "December" for 1 to 12 (February is spelled "Febuary", as
-/// ZORV always has); null for any other number.
+namespace zorv {
+
+/// "January" to "December" for 1 to 12 (with ZORV's own "Febuary"); null for
+/// any other number.
 const char* month_name(int32_t month);
 
 /// "Sunday" to "Saturday" for 0 to 6; null for any other number.
@@ -20,5 +22,7 @@ const char* ordinal_suffix(int32_t n);
 /// beyond size bytes.
 size_t format_text(char* buffer, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+
+}  // namespace zorv
 
 #endif  // ZORV_CALENDARS_NAMES_H

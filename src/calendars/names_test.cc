@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+namespace zorv {
 namespace {
 
 TEST(Names, OrdinalSuffix) {
@@ -41,3 +42,4 @@ TEST(Names, FormatTextNeverOverflows) {
 }
 
 }  // namespace
+}  // namespace zorv

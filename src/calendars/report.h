@@ -4,10 +4,15 @@
 
 #include <cstdio>
 
-#include "driver/settings.h"
+#include "records/settings.h"
+#include "records/shown_date.h"
+
+namespace zorv {
 
 /// Writes the blank line (when any calendar line is switched on) and the
 /// calendar lines of the date to out.
 void print_report(FILE* out, const Settings& settings, const ShownDate& date);
+
+}  // namespace zorv
 
 #endif  // ZORV_CALENDARS_REPORT_H

@@ -4,6 +4,8 @@
 
 #include "calendars/names.h"
 
+namespace zorv {
+
 namespace {
 
 struct RomanRow {
@@ -60,3 +62,5 @@ size_t thelemic_text(char* buffer, size_t size, const ShownDate& date) {
   return format_text(buffer, size, "%s %i%s, Anno %s\n", month_name(date.month), date.day,
                      ordinal_suffix(date.day), numeral);
 }
+
+}  // namespace zorv

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/settings.h"
+#include "records/shown_date.h"
+
+namespace zorv {
 
 /// The first Gregorian year with a Thelemic line (its count is 0).
 constexpr int32_t thelemic_first_year = 1904;
@@ -22,5 +24,7 @@ const char* roman_numeral(int32_t value, char* buffer, size_t capacity);
 /// shown in decimal digits ("Anno 288"). Returns the length, or 0 when it
 /// does not fit. The report shows the line only from thelemic_first_year.
 size_t thelemic_text(char* buffer, size_t size, const ShownDate& date);
+
+}  // namespace zorv
 
 #endif  // ZORV_CALENDARS_THELEMIC_H

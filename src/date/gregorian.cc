@@ -1,5 +1,7 @@
 #include "date/gregorian.h"
 
+namespace zorv {
+
 // Days of each month of a common year, indexed 1 to 12.
 static const int32_t month_lengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -57,3 +59,5 @@ int32_t julian_day_number(int32_t year, int32_t month, int32_t day) {
   return day - 32076 + (1461 * (year + 4800 + a)) / 4 + (367 * (month - 2 - 12 * a)) / 12 -
          (3 * ((year + 4900 + a) / 100)) / 4 + 1;
 }
+
+}  // namespace zorv

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+namespace zorv {
+
 /// The first year the command line can give (seven characters, sign included).
 constexpr int32_t min_year = -999999;
 
@@ -48,5 +50,7 @@ int32_t is_valid_date(int32_t year, int32_t month, int32_t day);
 /// The Julian Day Number of a valid date (Gregorian-calendar formula for all
 /// years); 1 January 2000 is 2451545.
 int32_t julian_day_number(int32_t year, int32_t month, int32_t day);
+
+}  // namespace zorv
 
 #endif  // ZORV_DATE_GREGORIAN_H

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+namespace zorv {
 namespace {
 
 struct DateCase {
@@ -106,7 +107,7 @@ TEST(Gregorian, AgreesWithChronoCivilCalendar) {
     const int32_t jdn = static_cast<int32_t>(d.time_since_epoch().count()) + 2440588;
     const int32_t wd = static_cast<int32_t>(std::chrono::weekday(d).c_encoding());
     const bool ok = is_valid_date(y, m, dd) == 1 && day_number(y, m, dd) == expected_day_number &&
-                    ::weekday(y, m, dd) == wd && julian_day_number(y, m, dd) == jdn &&
+                    zorv::weekday(y, m, dd) == wd && julian_day_number(y, m, dd) == jdn &&
                     is_leap_year(y) == (ymd.year().is_leap() ? 1 : 0);
     if (!ok) {
       ++failures;
@@ -137,3 +138,4 @@ TEST(Gregorian, WholeRangeStaysInRange) {
 }
 
 }  // namespace
+}  // namespace zorv

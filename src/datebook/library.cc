@@ -2,9 +2,11 @@
 
 #include <cstring>
 
-#include "calendars/names.h"
+#include "datebook/format.h"
 #include "platform/ascii.h"
-#include "platform/dir_search.h"
+#include "platform/dir_listing.h"
+
+namespace zorv {
 
 void title_case(char* text) {
   bool in_word = false;
@@ -18,7 +20,7 @@ void title_case(char* text) {
   }
 }
 
-void terminate_library_dir(char* dir) {
+void trim_and_add_separator(char* dir) {
   size_t length = strnlen(dir, library_dir_max);
   while (length > 0 && is_ascii_space(dir[length - 1])) --length;
   if (length > 0 && dir[length - 1] != '\\' && dir[length - 1] != '/') dir[length++] = '\\';
@@ -26,55 +28,68 @@ void terminate_library_dir(char* dir) {
 }
 
 void normalize_library_dir(char* dir) {
-  terminate_library_dir(dir);
+  trim_and_add_separator(dir);
   title_case(dir);
+}
+
+void library_access_dir(const char* library_dir, char* out) {
+  const size_t length = strnlen(library_dir, library_dir_max);
+  memcpy(out, library_dir, length);
+  out[length] = '\0';
+  trim_and_add_separator(out);
+  for (char* c = out; *c != '\0'; ++c) {
+    if (*c == '\\') *c = '/';
+  }
 }
 
 namespace {
 
-// Reads the datebooks one search finds. shown and access spell the same
-// directory, with the same length.
-void read_found_files(const DatebookRun& run, const char* shown, const char* access,
-                      const char* suffix) {
-  const size_t dir_length = strlen(access);
-  SuffixSearch search(access, suffix);
-  while (const char* name = search.next()) {
-    const size_t name_length = strlen(name);
-    if (dir_length + name_length > path_max) {
-      print_cannot_open(run.out, shown, name);  // a cut path would name another file
-      continue;
-    }
-    char path[path_max + 1];
-    char shown_path[path_max + 1];
-    memcpy(path, access, dir_length);
-    memcpy(path + dir_length, name, name_length + 1);
-    memcpy(shown_path, shown, dir_length);
-    memcpy(shown_path + dir_length, name, name_length + 1);
-    read_datebook_file(run, path, shown_path);
-  }
+// Joins a directory and a name into path; false when it would be longer
+// than path_max, since a cut path would name another file.
+bool join(char* path, const char* dir, size_t dir_length, const char* name, size_t name_length) {
+  if (dir_length + name_length > path_max) return false;
+  memcpy(path, dir, dir_length);
+  memcpy(path + dir_length, name, name_length + 1);
+  return true;
 }
 
 }  // namespace
 
-void scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table) {
+int scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table) {
+  // shown and access spell the same directory with the same length.
   char shown[library_dir_room];
   char access[library_dir_room];
-  const size_t length = strnlen(settings.library_dir, library_dir_max);
-  memcpy(shown, settings.library_dir, length);
-  shown[length] = '\0';
+  library_access_dir(settings.library_dir, access);
+  const size_t dir_length = strlen(access);
+  const size_t spelled = strnlen(settings.library_dir, library_dir_max);
+  memcpy(shown, settings.library_dir, spelled);
+  shown[spelled] = '\0';
   normalize_library_dir(shown);
-  memcpy(access, settings.library_dir, length);
-  access[length] = '\0';
-  terminate_library_dir(access);
-  for (char* c = access; *c != '\0'; ++c) {
-    if (*c == '\\') *c = '/';
+
+  DirListing listing;
+  const int error = listing.list(access);
+  if (error != 0) return error;
+
+  const DatebookReading reading{out, settings, date, table};
+  const char* const suffixes[3] = {own_suffix, all_suffix, month_suffix(date.month)};
+  for (const char* suffix : suffixes) {
+    for (size_t i = 0; i < listing.size(); ++i) {
+      if (!listing.is_datebook(i, suffix)) continue;
+      const char* name = listing.name(i);
+      const size_t name_length = strlen(name);
+      char path[path_max + 1];
+      char shown_path[path_max + 1];
+      if (!join(path, access, dir_length, name, name_length)) {
+        char whole[library_dir_room + 256];  // a file name has at most 255 bytes
+        snprintf(whole, sizeof whole, "%s%s", shown, name);
+        print_cannot_open(out, whole);
+        continue;
+      }
+      join(shown_path, shown, dir_length, name, name_length);
+      read_datebook_file(reading, path, shown_path);
+    }
   }
-
-  char month_suffix[4];
-  memcpy(month_suffix, month_name(date.month), 3);  // "Jan", "Feb", ... "Dec"
-  month_suffix[3] = '\0';
-
-  const DatebookRun run{out, settings, date, table};
-  const char* const suffixes[3] = {"own", "all", month_suffix};
-  for (const char* suffix : suffixes) read_found_files(run, shown, access, suffix);
+  return 0;
 }
+
+}  // namespace zorv

@@ -6,7 +6,10 @@
 #include <cstdio>
 
 #include "datebook/reader.h"
-#include "driver/settings.h"
+#include "records/settings.h"
+#include "records/shown_date.h"
+
+namespace zorv {
 
 /// Room for a library directory and the separator normalisation may add.
 constexpr size_t library_dir_room = library_dir_max + 2;
@@ -20,17 +23,25 @@ void title_case(char* text);
 
 /// Removes trailing white space and appends '\\' unless the text is empty or
 /// already ends in '\\' or '/'. dir holds library_dir_room bytes.
-void terminate_library_dir(char* dir);
+void trim_and_add_separator(char* dir);
 
-/// terminate_library_dir() and title_case(): the directory as ZORV shows it,
-/// "c:\\my cal\\lib2data" becomes "C:\\My Cal\\Lib2Data\\".
+/// trim_and_add_separator() and title_case(): the directory as ZORV shows
+/// it, "c:\\my cal\\lib2data" becomes "C:\\My Cal\\Lib2Data\\".
 void normalize_library_dir(char* dir);
+
+/// The directory as ZORV opens it: as the user spelled it, trimmed, with its
+/// separator, and '\\' read as '/'. out holds library_dir_room bytes; ""
+/// stands for the current directory.
+void library_access_dir(const char* library_dir, char* out);
 
 /// Reads every "own" datebook of the library directory, then every "all"
 /// datebook, then those of the shown month ("Oct" in October), each group
-/// in name order. The directory is searched and opened as the user spelled
-/// it, '\\' read as '/'; messages show it normalised. A path longer than
-/// path_max is not opened: it is reported as a file that cannot be opened.
-void scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table);
+/// in name order, from one listing of the directory. Messages name files
+/// with the directory normalised. A path longer than path_max is not
+/// opened: it is reported as a file that cannot be opened. Returns 0, or
+/// the errno of a directory that cannot be listed (then nothing is read).
+int scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table);
+
+}  // namespace zorv
 
 #endif  // ZORV_DATEBOOK_LIBRARY_H

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "testing/captured_output.h"
 #include "testing/temp_dir.h"
 
+namespace zorv {
 namespace {
 
 TEST(Library, TitleCase) {
@@ -77,7 +79,7 @@ class ScanTest : public testing::Test {
 
   std::string scan() {
     CapturedOutput out;
-    scan_library(out.file(), settings_, date_, *table_);
+    EXPECT_EQ(scan_library(out.file(), settings_, date_, *table_), 0);
     return out.text();
   }
 
@@ -136,10 +138,34 @@ TEST_F(ScanTest, BackslashesSeparateToo) {
   EXPECT_EQ(scan(), "found\n\n");
 }
 
-TEST_F(ScanTest, MissingDirectoryIsEmpty) {
-  library(dir_.at("missing"));
-  EXPECT_EQ(scan(), "");
-  EXPECT_EQ(table_->count, 0u);
+TEST_F(ScanTest, DirectoryThatCannotBeListedIsReported) {
+  dir_.write("plain", "B10261952 x\n");
+  const struct {
+    std::string dir;
+    int error;
+  } cases[] = {{dir_.at("missing"), ENOENT}, {dir_.at("plain"), ENOTDIR}};
+  for (const auto& c : cases) {
+    library(c.dir);
+    CapturedOutput out;
+    EXPECT_EQ(scan_library(out.file(), settings_, date_, *table_), c.error) << c.dir;
+    EXPECT_EQ(out.text(), "") << c.dir;
+    EXPECT_EQ(table_->count, 0u);
+  }
+}
+
+TEST(Library, AccessDirectoryIsTheSpellingWithSlashes) {
+  struct Case {
+    const char* dir;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {".\\", "./"}, {"c:\\my cal\\lib2data", "c:/my cal/lib2data/"}, {"", ""}, {"/Cal/ \t", "/Cal/"},
+  };
+  for (const Case& c : cases) {
+    char dir[library_dir_room];
+    library_access_dir(c.dir, dir);
+    EXPECT_STREQ(dir, c.expected) << c.dir;
+  }
 }
 
 TEST_F(ScanTest, PathsTooLongAreReportedNotCut) {
@@ -177,3 +203,4 @@ TEST_F(ScanTest, LongestDirectoryNeverOverflows) {
 }
 
 }  // namespace
+}  // namespace zorv

@@ -1,5 +1,9 @@
 #include "datebook/lists.h"
 
+#include <cstring>
+
+namespace zorv {
+
 void print_entries(FILE* out, const EntryTable& table, EntryKind kind) {
   bool heading_done = false;
   for (size_t i = 0; i < table.count; ++i) {
@@ -9,13 +13,21 @@ void print_entries(FILE* out, const EntryTable& table, EntryKind kind) {
       fputs(kind == EntryKind::birthday ? "\nHappy Birthday to...\n" : "\nOn this day...\n", out);
       heading_done = true;
     }
-    if (entry.year != 0) {
+    const bool prefix = entry.year != 0;
+    if (prefix) {
       if (entry.hide_year) {
         fputs("        ", out);
       } else {
         fprintf(out, "In %4i ", entry.year);
       }
     }
-    fputs(entry.text, out);  // ends in the line feed read from the file, if it had one
+    const size_t length = strlen(entry.text);
+    fputs(entry.text, out);
+    // The text normally ends in the line feed read from the file. One that
+    // does not (the last line of a file without one, a cut piece) must not
+    // run into the next entry.
+    if ((prefix || length > 0) && (length == 0 || entry.text[length - 1] != '\n')) fputc('\n', out);
   }
 }
+
+}  // namespace zorv

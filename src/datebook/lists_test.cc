@@ -8,6 +8,7 @@
 
 #include "testing/captured_output.h"
 
+namespace zorv {
 namespace {
 
 std::string printed(const EntryTable& table, EntryKind kind) {
@@ -51,11 +52,25 @@ TEST(Lists, NothingWithoutEntriesOfTheKind) {
   EXPECT_EQ(printed(*table, EntryKind::birthday), "");
 }
 
-TEST(Lists, TextWithoutLineFeedStaysOnItsLine) {
+// Whatever an entry prints ends its line, so that the next entry never runs
+// into it; an entry with nothing to print prints nothing.
+TEST(Lists, EveryEntryEndsItsLine) {
   auto table = std::make_unique<EntryTable>();
-  add(*table, EntryKind::event, 0, 0, "Last line");
-  add(*table, EntryKind::event, 0, 0, "Next\n");
-  EXPECT_EQ(printed(*table, EntryKind::event), "\nOn this day...\nLast lineNext\n");
+  add(*table, EntryKind::event, 1952, 0, "Last line");      // the file had no final line feed
+  add(*table, EntryKind::event, 1953, 0, "Next\n");
+  add(*table, EntryKind::event, 0, 0, "");                  // S1026: nothing at all
+  add(*table, EntryKind::event, 1952, 0, "");               // B10261952: its feed in column 10
+  add(*table, EntryKind::event, 1952, 1, "");
+  add(*table, EntryKind::event, 0, 0, std::string(82, 'p').c_str());  // a cut piece
+  add(*table, EntryKind::event, 0, 0, "\n");
+  EXPECT_EQ(printed(*table, EntryKind::event),
+            "\nOn this day...\n"
+            "In 1952 Last line\n"
+            "In 1953 Next\n"
+            "In 1952 \n"
+            "        \n" +
+                std::string(82, 'p') + "\n" + "\n");
 }
 
 }  // namespace
+}  // namespace zorv

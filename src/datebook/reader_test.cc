@@ -11,6 +11,7 @@
 
 using namespace std::string_literals;
 
+namespace zorv {
 namespace {
 
 // A run on a shown date with its output captured.
@@ -18,14 +19,14 @@ class DatebookTest : public testing::Test {
  protected:
   DatebookTest() { date_.month = 10, date_.day = 26, date_.year = 1997; }
 
-  DatebookRun run() { return DatebookRun{out_.file(), settings_, date_, *table_}; }
+  DatebookReading reading() { return DatebookReading{out_.file(), settings_, date_, *table_}; }
 
   std::string output() { return out_.text(); }
 
   // Reads a datebook file holding bytes.
   void read(const std::string& bytes, const std::string& name = "f.own") {
     const std::string path = dir_.write(name, bytes);
-    read_datebook_file(run(), path.c_str(), path.c_str());
+    read_datebook_file(reading(), path.c_str(), path.c_str());
   }
 
   Settings settings_;
@@ -150,7 +151,7 @@ TEST_F(DatebookTest, FullTableStopsReading) {
   // Later files are opened and end at once: no message, no record, but a
   // file that cannot be opened is still reported.
   read("!         Also too late\nB10261952 Jane Doe\n", "b.own");
-  read_datebook_file(run(), dir_.at("missing.own").c_str(), "shown/missing.own");
+  read_datebook_file(reading(), dir_.at("missing.own").c_str(), "shown/missing.own");
   EXPECT_EQ(table_->count, entry_table_max);
   EXPECT_EQ(output(), "cannot open 'shown/missing.own'\n");
 }
@@ -166,18 +167,19 @@ TEST_F(DatebookTest, TableFillsAcrossFiles) {
 }
 
 TEST_F(DatebookTest, CannotOpenIsReported) {
-  read_datebook_file(run(), dir_.at("nothing").c_str(), "C:\\Cal\\Nothing.own");
+  read_datebook_file(reading(), dir_.at("nothing").c_str(), "C:\\Cal\\Nothing.own");
   EXPECT_EQ(output(), "cannot open 'C:\\Cal\\Nothing.own'\n");
 }
 
 TEST_F(DatebookTest, AddEntryDirectly) {
-  const DatebookRun r = run();
-  EXPECT_TRUE(add_entry(r, 'B', "10261952 Jane Doe\n", 18));
-  EXPECT_FALSE(add_entry(r, 'B', "1027", 4));
-  EXPECT_FALSE(add_entry(r, 'S', "", 0));
-  EXPECT_TRUE(add_entry(r, 's', "1026", 4));
+  const DatebookReading r = reading();
+  EXPECT_TRUE(add_entry(r, "B10261952 Jane Doe\n", 19));
+  EXPECT_FALSE(add_entry(r, "B1027", 5));
+  EXPECT_FALSE(add_entry(r, "S", 1));
+  EXPECT_TRUE(add_entry(r, "s1026", 5));
   ASSERT_EQ(table_->count, 2u);
   EXPECT_EQ(table_->entries[1].kind, EntryKind::event);
 }
 
 }  // namespace
+}  // namespace zorv

@@ -8,6 +8,7 @@
 
 #include "date/gregorian.h"
 
+namespace zorv {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -51,3 +52,4 @@ TEST(SampleLibrary, RecordLinesUseTheColumns) {
 }
 
 }  // namespace
+}  // namespace zorv

@@ -2,26 +2,17 @@
 
 #include <cstring>
 
+#include "calendars/calendar_lines.h"
 #include "platform/ascii.h"
+
+namespace zorv {
 
 namespace {
 
-// Switches the flag of one calendar line; an unknown letter changes nothing.
+// Switches one calendar line; a letter no line has changes nothing.
 void switch_calendar(Settings& settings, char letter, bool on) {
-  uint8_t* flags = &settings.calendar_flags;
-  uint8_t bit = 0;
-  switch (to_ascii_upper(letter)) {
-    case 'D': bit = calendar_discordian; break;
-    case 'F': bit = calendar_french; break;
-    case 'G': bit = calendar_gregorian; break;
-    case 'J': bit = calendar_julian; break;
-    case 'L': bit = calendar_goddess; break;
-    case 'M': bit = calendar_moon; break;
-    case 'I': flags = &settings.extra_flags; bit = extra_illuminati; break;
-    case 'T': flags = &settings.extra_flags; bit = extra_thelemic; break;
-    default: return;
-  }
-  *flags = static_cast<uint8_t>(on ? (*flags | bit) : (*flags & ~bit));
+  const CalendarFlags flag = calendar_flag(letter);
+  settings.calendar_flags = on ? settings.calendar_flags | flag : settings.calendar_flags & ~flag;
 }
 
 // Switches one datebook feature, or all three for any other letter.
@@ -62,18 +53,18 @@ ArgumentsOutcome read_argument(const char* argument, Settings& settings, ShownDa
   switch (to_ascii_upper(argument[1])) {
     case 'C':
       switch_calendar(settings, argument[2], on);
-      return ArgumentsOutcome::run;
+      return ArgumentsOutcome::show_date;
     case 'F':
       force_date(date, argument + 2);
-      return ArgumentsOutcome::run;
+      return ArgumentsOutcome::show_date;
     case 'I':
       return ArgumentsOutcome::information;
     case 'L':
       if (strlen(argument) >= 7 && equal_ignoring_case(argument + 1, "libdir", 6)) {
-        return set_library_dir(settings, argument) ? ArgumentsOutcome::run : ArgumentsOutcome::usage;
+        return set_library_dir(settings, argument) ? ArgumentsOutcome::show_date : ArgumentsOutcome::usage;
       }
       switch_datebook(settings, argument[2], on);
-      return ArgumentsOutcome::run;
+      return ArgumentsOutcome::show_date;
     default:
       return ArgumentsOutcome::usage;
   }
@@ -81,13 +72,19 @@ ArgumentsOutcome read_argument(const char* argument, Settings& settings, ShownDa
 
 }  // namespace
 
+Settings default_settings() {
+  Settings settings;
+  settings.calendar_flags = default_calendar_flags();
+  return settings;
+}
+
 ArgumentsOutcome read_arguments(int count, const char* const* arguments, Settings& settings,
                                 ShownDate& date) {
   for (int i = 0; i < count; ++i) {
     const ArgumentsOutcome outcome = read_argument(arguments[i], settings, date);
-    if (outcome != ArgumentsOutcome::run) return outcome;
+    if (outcome != ArgumentsOutcome::show_date) return outcome;
   }
-  return ArgumentsOutcome::run;
+  return ArgumentsOutcome::show_date;
 }
 
 void print_usage(FILE* out) {
@@ -105,7 +102,9 @@ void print_usage(FILE* out) {
 }
 
 void print_information(FILE* out, const char* tz) {
+  // With SOURCE_DATE_EPOCH set, the compiler takes these from it.
   fprintf(out, "\nCompiled on %s at %s.\n", __DATE__, __TIME__);
+  // "Enviroment" is spelled as ZORV has always printed it: kept on purpose.
   if (tz != nullptr) {
     fprintf(out, "Enviroment variable 'TZ' set to '%s'.\n", tz);
   } else {
@@ -120,3 +119,5 @@ void print_information(FILE* out, const char* tz) {
   fputs("\nThe calendar conversions follow published algorithms, named in ZORV.DOC.\n", out);
   fputs("For further information, see the documentation file 'ZORV.DOC'.\n", out);
 }
+
+}  // namespace zorv

@@ -5,14 +5,21 @@
 
 #include <cstdio>
 
-#include "driver/settings.h"
+#include "records/settings.h"
+#include "records/shown_date.h"
+
+namespace zorv {
 
 /// What the driver does once the arguments are read.
 enum class ArgumentsOutcome {
-  run,          // show the date
+  show_date,    // go on to the report and the datebook
   usage,        // a bad argument: print_usage() and status 1
   information,  // -i: print_information() and status 0
 };
+
+/// The settings before the command line changes them: the calendar lines
+/// that are on by default, every datebook feature, the current directory.
+Settings default_settings();
 
 /// Reads the arguments left to right into settings and date. The first
 /// argument that asks for the usage text or the information block stops the
@@ -27,5 +34,7 @@ void print_usage(FILE* out);
 
 /// Writes the information block; tz is the value of TZ, or null when unset.
 void print_information(FILE* out, const char* tz);
+
+}  // namespace zorv
 
 #endif  // ZORV_DRIVER_COMMAND_LINE_H

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace zorv {
 namespace {
 
 struct Read {
@@ -16,6 +17,7 @@ struct Read {
 // Reads arguments over a clock date of 20 December 2026.
 Read read(const std::vector<std::string>& arguments) {
   Read r;
+  r.settings = default_settings();
   r.date.year = 2026, r.date.month = 12, r.date.day = 20;
   std::vector<const char*> argv;
   for (const std::string& a : arguments) argv.push_back(a.c_str());
@@ -23,36 +25,20 @@ Read read(const std::vector<std::string>& arguments) {
   return r;
 }
 
-TEST(CommandLine, CalendarSwitches) {
-  struct Case {
-    const char* argument;
-    uint8_t calendar_flags;
-    uint8_t extra_flags;
-  };
-  const uint8_t extra = Settings().extra_flags;
-  const Case cases[] = {
-      {"-cd", 0xFF & ~calendar_discordian, extra},
-      {"/cg", 0xFF & ~calendar_gregorian, extra},
-      {"-CF", 0xFF & ~calendar_french, extra},
-      {"-cL", 0xFF & ~calendar_goddess, extra},
-      {"-cj", 0xFF & ~calendar_julian, extra},
-      {"-cm", 0xFF & ~calendar_moon, extra},
-      {"-ci", 0xFF, static_cast<uint8_t>(extra & ~extra_illuminati)},
-      {"+ct", 0xFF, static_cast<uint8_t>(extra | extra_thelemic)},
-      {"+cT", 0xFF, static_cast<uint8_t>(extra | extra_thelemic)},
-      {"-ct", 0xFF, extra},
-      {"-cx", 0xFF, extra},
-      {"-c", 0xFF, extra},
-      {"-cdx", 0xFF & ~calendar_discordian, extra},
-  };
-  for (const Case& c : cases) {
-    const Read r = read({c.argument});
-    EXPECT_EQ(r.outcome, ArgumentsOutcome::run) << c.argument;
-    EXPECT_EQ(r.settings.calendar_flags, c.calendar_flags) << c.argument;
-    EXPECT_EQ(r.settings.extra_flags, c.extra_flags) << c.argument;
+// Which line each letter switches is checked through the report
+// (calendars/report_test.cc); here, what leaves the lines alone.
+TEST(CommandLine, CalendarSwitchesThatChangeNothing) {
+  const Settings defaults = default_settings();
+  for (const char* argument : {"-cx", "-c", "+c", "+cx", "-c1", "-c\xC4", "-ct", "+cd"}) {
+    const Read r = read({argument});
+    EXPECT_EQ(r.outcome, ArgumentsOutcome::show_date) << argument;
+    EXPECT_EQ(r.settings.calendar_flags, defaults.calendar_flags) << argument;
+    EXPECT_EQ(r.settings.extra_flags, defaults.extra_flags) << argument;
   }
-  const Read off_on = read({"-cd", "+cd", "-cm"});
-  EXPECT_EQ(off_on.settings.calendar_flags, 0xFF & ~calendar_moon);
+  // Only the third character counts, and later arguments override earlier ones.
+  EXPECT_EQ(read({"-cdx"}).settings.calendar_flags, read({"-cd"}).settings.calendar_flags);
+  EXPECT_EQ(read({"-cd", "+cd"}).settings.calendar_flags, defaults.calendar_flags);
+  EXPECT_EQ(read({"-cD"}).settings.calendar_flags, read({"/cd"}).settings.calendar_flags);
 }
 
 TEST(CommandLine, DatebookSwitches) {
@@ -61,20 +47,20 @@ TEST(CommandLine, DatebookSwitches) {
     uint8_t extra_flags;
   };
   const Case cases[] = {
-      {"-l", extra_illuminati},
-      {"/L", extra_illuminati},
-      {"-lx", extra_illuminati},
-      {"-lb", extra_illuminati | extra_events | extra_reminders},
-      {"-le", extra_illuminati | extra_birthdays | extra_reminders},
-      {"-lr", extra_illuminati | extra_events | extra_birthdays},
-      {"-LIB", extra_illuminati},  // not the keyword: I selects all three
+      {"-l", 0},
+      {"/L", 0},
+      {"-lx", 0},
+      {"-lb", extra_events | extra_reminders},
+      {"-le", extra_birthdays | extra_reminders},
+      {"-lr", extra_events | extra_birthdays},
+      {"-LIB", 0},  // not the keyword: I selects all three
   };
   for (const Case& c : cases) {
     const Read r = read({c.argument});
-    EXPECT_EQ(r.outcome, ArgumentsOutcome::run) << c.argument;
+    EXPECT_EQ(r.outcome, ArgumentsOutcome::show_date) << c.argument;
     EXPECT_EQ(r.settings.extra_flags, c.extra_flags) << c.argument;
   }
-  EXPECT_EQ(read({"-l", "+lb"}).settings.extra_flags, extra_illuminati | extra_birthdays);
+  EXPECT_EQ(read({"-l", "+lb"}).settings.extra_flags, extra_birthdays);
   EXPECT_EQ(read({"-l", "+l"}).settings.extra_flags, Settings().extra_flags);
 }
 
@@ -92,7 +78,7 @@ TEST(CommandLine, ForcedDates) {
   };
   for (const Case& c : cases) {
     const Read r = read({c.argument});
-    EXPECT_EQ(r.outcome, ArgumentsOutcome::run) << c.argument;
+    EXPECT_EQ(r.outcome, ArgumentsOutcome::show_date) << c.argument;
     EXPECT_EQ(r.date.day, c.day) << c.argument;
     EXPECT_EQ(r.date.month, c.month) << c.argument;
     EXPECT_EQ(r.date.year, c.year) << c.argument;
@@ -110,13 +96,13 @@ TEST(CommandLine, LibraryDirectory) {
   };
   for (const Case& c : cases) {
     const Read r = read({c.argument});
-    EXPECT_EQ(r.outcome, ArgumentsOutcome::run) << c.argument;
+    EXPECT_EQ(r.outcome, ArgumentsOutcome::show_date) << c.argument;
     EXPECT_STREQ(r.settings.library_dir, c.dir) << c.argument;
     EXPECT_EQ(r.settings.extra_flags, Settings().extra_flags) << c.argument;
   }
   EXPECT_STREQ(Settings().library_dir, ".\\");
   const std::string longest = "-libdir=" + std::string(library_dir_max, 'd');
-  EXPECT_EQ(read({longest}).outcome, ArgumentsOutcome::run);
+  EXPECT_EQ(read({longest}).outcome, ArgumentsOutcome::show_date);
   EXPECT_EQ(read({longest + "d"}).outcome, ArgumentsOutcome::usage);
 }
 
@@ -126,7 +112,7 @@ TEST(CommandLine, EarlyExitsStopTheReading) {
     ArgumentsOutcome outcome;
   };
   const Case cases[] = {
-      {{}, ArgumentsOutcome::run},
+      {{}, ArgumentsOutcome::show_date},
       {{"cd"}, ArgumentsOutcome::usage},
       {{"-q"}, ArgumentsOutcome::usage},
       {{""}, ArgumentsOutcome::usage},
@@ -144,8 +130,8 @@ TEST(CommandLine, EarlyExitsStopTheReading) {
     EXPECT_EQ(read(c.arguments).outcome, c.outcome) << (c.arguments.empty() ? "" : c.arguments[0]);
   }
   // Nothing after the argument that ends the reading is applied.
-  const Read r = read({"-cd", "-i", "-cg"});
-  EXPECT_EQ(r.settings.calendar_flags, 0xFF & ~calendar_discordian);
+  EXPECT_EQ(read({"-cd", "-i", "-cg"}).settings.calendar_flags, read({"-cd"}).settings.calendar_flags);
 }
 
 }  // namespace
+}  // namespace zorv

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "driver/run.h"
 
-int main(int argc, char** argv) { run(argc, argv); }
+int main(int argc, char** argv) { return zorv::run(argc, argv, stdout, stderr); }

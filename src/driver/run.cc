@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,24 +11,38 @@
 #include "datebook/library.h"
 #include "datebook/lists.h"
 #include "driver/command_line.h"
-#include "driver/settings.h"
+#include "records/settings.h"
+#include "records/shown_date.h"
+#include "version.h"
+
+namespace zorv {
 
 namespace {
 
-Settings settings;
-ShownDate shown_date;
-EntryTable entry_table;
-
-// The one way out of the process. Output that could not be written is a
-// failure, whatever the run would have returned.
-[[noreturn]] void end_run(int status) {
-  if (fflush(stdout) != 0 || ferror(stdout)) {
+// The status to exit with. Output that could not be written is a failure,
+// whatever the run would have returned.
+int finish(FILE* out, FILE* err, int status) {
+  errno = 0;
+  if (fflush(out) != 0 || ferror(out)) {
     const int error = errno;
-    fprintf(stderr, "ZORV: cannot write standard output: %s\n",
+    fprintf(err, "ZORV: cannot write standard output: %s\n",
             error != 0 ? strerror(error) : "write error");
-    exit(1);
+    return 1;
   }
-  exit(status);
+  return status;
+}
+
+// Writes the formatted message and a line feed to err, after whatever out
+// still holds, and returns the status of a failed run.
+__attribute__((format(printf, 3, 4))) int fatal_error(FILE* out, FILE* err, const char* format,
+                                                       ...) {
+  fflush(out);  // what was printed before comes first in a shared file
+  va_list arguments;
+  va_start(arguments, format);
+  vfprintf(err, format, arguments);
+  va_end(arguments);
+  fputc('\n', err);
+  return finish(out, err, 1);
 }
 
 // Today's local date, in the time zone that TZ names.
@@ -43,49 +56,54 @@ void read_clock(ShownDate& date) {
   date.day = local.tm_mday;
 }
 
-}  // namespace
-
-void fatal_error(const char* format, ...) {
-  fflush(stdout);  // what was printed before comes first in a shared file
-  va_list arguments;
-  va_start(arguments, format);
-  vfprintf(stderr, format, arguments);
-  va_end(arguments);
-  fputc('\n', stderr);
-  end_run(1);
-}
-
-void run(int argc, const char* const* argv) {
-  fputs("\nZorvane/2 version 1.00\n", stdout);
-  fputs("Written by the ZORV developers; see README.md.\n", stdout);
-
-  settings = Settings();
-  read_clock(shown_date);
-
-  switch (read_arguments(argc - 1, argv + 1, settings, shown_date)) {
-    case ArgumentsOutcome::usage:
-      print_usage(stdout);
-      end_run(1);
-    case ArgumentsOutcome::information:
-      print_information(stdout, getenv("TZ"));
-      end_run(0);
-    case ArgumentsOutcome::run:
-      break;
-  }
-
-  if (!is_valid_date(shown_date.year, shown_date.month, shown_date.day)) {
-    fatal_error("\ninvalid date:\n day=%d\n month=%d\n year=%d", shown_date.day, shown_date.month,
-                shown_date.year);
-  }
-  complete_shown_date(shown_date);
-
-  print_report(stdout, settings, shown_date);
+// Reads the datebooks and prints the day's lists. A library directory that
+// cannot be read is said once on err, so that a mistyped -libdir does not
+// pass for a quiet day; the run goes on.
+void show_datebook(FILE* out, FILE* err, const Settings& settings, const ShownDate& date) {
   const bool birthdays = (settings.extra_flags & extra_birthdays) != 0;
   const bool events = (settings.extra_flags & extra_events) != 0;
-  if (birthdays || events) scan_library(stdout, settings, shown_date, entry_table);
-  if (birthdays) print_entries(stdout, entry_table, EntryKind::birthday);
-  if (events) print_entries(stdout, entry_table, EntryKind::event);
-
-  fputs("\nThat's all for TODAY.\n", stdout);
-  end_run(0);
+  if (!birthdays && !events) return;
+  EntryTable table;
+  const int error = scan_library(out, settings, date, table);
+  if (error != 0) {
+    char tried[library_dir_room];
+    library_access_dir(settings.library_dir, tried);
+    fflush(out);
+    fprintf(err, "ZORV: cannot read the library directory '%s': %s\n",
+            tried[0] != '\0' ? tried : ".", strerror(error));
+  }
+  if (birthdays) print_entries(out, table, EntryKind::birthday);
+  if (events) print_entries(out, table, EntryKind::event);
 }
+
+}  // namespace
+
+int run(int argc, const char* const* argv, FILE* out, FILE* err) {
+  fprintf(out, "\nZorvane/2 version %s\n", zorv_version);
+  fputs("Written by the ZORV developers; see README.md.\n", out);
+
+  Settings settings = default_settings();
+  ShownDate date;
+  read_clock(date);
+
+  switch (read_arguments(argc - 1, argv + 1, settings, date)) {
+    case ArgumentsOutcome::usage: print_usage(out); return finish(out, err, 1);
+    case ArgumentsOutcome::information:
+      print_information(out, getenv("TZ"));
+      return finish(out, err, 0);
+    case ArgumentsOutcome::show_date: break;
+  }
+
+  if (!is_valid_date(date.year, date.month, date.day)) {
+    return fatal_error(out, err, "\ninvalid date:\n day=%d\n month=%d\n year=%d", date.day,
+                       date.month, date.year);
+  }
+  complete_shown_date(date);
+
+  print_report(out, settings, date);
+  show_datebook(out, err, settings, date);
+  fputs("\nThat's all for TODAY.\n", out);
+  return finish(out, err, 0);
+}
+
+}  // namespace zorv

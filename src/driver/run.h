@@ -2,13 +2,17 @@
 #ifndef ZORV_DRIVER_RUN_H
 #define ZORV_DRIVER_RUN_H
 
-/// Runs ZORV with the program's arguments and ends the process: status 0
-/// after a normal run or the information block, 1 after the usage text, an
-/// invalid date or a failed write to standard output.
-[[noreturn]] void run(int argc, const char* const* argv);
+#include <cstdio>
 
-/// Writes the formatted message and a line feed to standard error (after
-/// whatever standard output still holds) and ends the process with status 1.
-[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+namespace zorv {
+
+/// Runs ZORV with the program's arguments (argv[0] is the program's name)
+/// and returns its exit status: 0 after a normal run or the information
+/// block, 1 after the usage text, an invalid date or a failed write to out.
+/// The report goes to out, the invalid-date message and the problems of the
+/// run to err; out is flushed and checked before returning.
+int run(int argc, const char* const* argv, FILE* out, FILE* err);
+
+}  // namespace zorv
 
 #endif  // ZORV_DRIVER_RUN_H

@@ -12,6 +12,7 @@
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 
+namespace zorv {
 namespace {
 
 const std::string banner = zorv_banner;
@@ -376,3 +377,4 @@ TEST(ZorvHostile, HostileLibraries) {
 }
 
 }  // namespace
+}  // namespace zorv

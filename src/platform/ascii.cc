@@ -1,5 +1,7 @@
 #include "platform/ascii.h"
 
+namespace zorv {
+
 bool equal_ignoring_case(const char* a, const char* b, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     if (to_ascii_lower(a[i]) != to_ascii_lower(b[i])) return false;
@@ -23,3 +25,5 @@ int32_t field_to_int(const char* text, size_t length) {
   }
   return negative ? -value : value;
 }
+
+}  // namespace zorv

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zorv {
+
 /// True for 'A' to 'Z' and 'a' to 'z'.
 inline bool is_ascii_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -39,5 +41,7 @@ bool equal_ignoring_case(const char* a, const char* b, size_t n);
 /// number, and no digits give 0. A NUL ends the field. At most 9 digits are
 /// read, so the result always fits in 32 bits.
 int32_t field_to_int(const char* text, size_t length);
+
+}  // namespace zorv
 
 #endif  // ZORV_PLATFORM_ASCII_H

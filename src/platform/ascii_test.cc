@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+namespace zorv {
 namespace {
 
 TEST(Ascii, FieldToIntReadsLikeAtoi) {
@@ -45,3 +46,4 @@ TEST(Ascii, CaseAndClassesIgnoreHighBytes) {
 }
 
 }  // namespace
+}  // namespace zorv

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace zorv {
+
 // A piece is decided from at most this many bytes: 254 characters, or 253
 // and a carriage return and line feed, or 254 and a line feed.
 static constexpr size_t window = text_piece_max + 2;
@@ -75,3 +77,5 @@ bool TextReader::next_line(const char*& piece, size_t& length) {
   begin_ += length;
   return true;
 }
+
+}  // namespace zorv

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+namespace zorv {
+
 /// The longest piece of a line next_line() delivers.
 constexpr size_t text_piece_max = 254;
 
@@ -17,6 +19,9 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader() { close(); }
+
+  /// The bytes read from the file at a time.
+  static constexpr size_t block_size = 1 << 17;
 
   /// Opens path for reading; false when it cannot be opened.
   bool open(const char* path);
@@ -36,8 +41,9 @@ class TextReader {
   bool at_end_ = false;
   size_t begin_ = 0;  // first byte not yet delivered
   size_t end_ = 0;    // one past the last byte read
-  static constexpr size_t block = 1 << 17;  // bytes read at a time
-  char buffer_[block];
+  char buffer_[block_size];
 };
+
+}  // namespace zorv
 
 #endif  // ZORV_PLATFORM_TEXT_READER_H

@@ -7,6 +7,7 @@
 
 #include "testing/temp_dir.h"
 
+namespace zorv {
 namespace {
 
 // The pieces a file's bytes arrive in.
@@ -56,9 +57,10 @@ TEST(TextReader, LineEnds) {
   for (const Case& c : cases) EXPECT_EQ(pieces_of(c.bytes), c.pieces) << c.name;
 }
 
-// A pair that straddles the reader's block of 64 KiB is still one line feed.
+// A pair that straddles the reader's block is still one line feed.
 TEST(TextReader, PairAcrossBlocks) {
-  for (size_t before : {size_t{65535}, size_t{65534}, size_t{65536}, size_t{65533}}) {
+  constexpr size_t block = TextReader::block_size;
+  for (size_t before : {block - 1, block - 2, block, block - 3, block + 1}) {
     std::string bytes;
     while (bytes.size() + 100 < before) bytes += std::string(99, 'y') + "\n";
     bytes += std::string(before - bytes.size() - 1, 'z');
@@ -83,3 +85,4 @@ TEST(TextReader, MissingFileCannotBeOpened) {
 }
 
 }  // namespace
+}  // namespace zorv
