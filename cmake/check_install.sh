@@ -15,6 +15,7 @@ for f in bin/ZORV share/man/man1/ZORV.1 share/doc/zorv/ZORV.DOC \
 done
 [ -x "$p/bin/ZORV" ] || fail "bin/ZORV is not executable"
 [ "$(readlink "$p/bin/zorv")" = ZORV ] || fail "bin/zorv is not a link to ZORV"
+grep -qx "$p/bin/zorv" "$build/install_manifest.txt" || fail "the manifest does not list bin/zorv"
 
 out=$("$p/bin/zorv" -F26101997 "-libdir=$p/share/zorv/library")
 grep -q '^In 1952 Jane Doe$' <<<"$out" || fail "the installed ZORV did not show the sample library"

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (first & 0x02) settings.extra_flags &= static_cast<uint8_t>(~extra_events);
   ShownDate date;
   date.month = 1 + (first >> 4) % 12;
-  date.day = 1 + (first & 0x0C) * 7 / 4;  // 1, 8, 15 or 22
+  date.day = 1 + (first & 0x0C) * 7 / 4;                   // 1, 8, 15 or 22
   table.count = (first & 0x80) ? entry_table_max - 1 : 0;  // sometimes one entry short of full
   for (size_t i = 0; i < table.count; ++i) {
     table.entries[i] = DatebookEntry{1952, EntryKind::birthday, 0, "x\n"};

@@ -17,10 +17,10 @@ namespace zorv {
 using TextBuilder = size_t (*)(char* buffer, size_t size, const ShownDate& date);
 
 struct CalendarLine {
-  char letter;          // upper case; -cX and +cX switch the line, in either case
-  const char* label;    // printed in 15 columns before the text
+  char letter;        // upper case; -cX and +cX switch the line, in either case
+  const char* label;  // printed in 15 columns before the text
   TextBuilder text;
-  int32_t first_year;   // the years the line is shown for
+  int32_t first_year;  // the years the line is shown for
   int32_t last_year;
   bool on_by_default;
 };

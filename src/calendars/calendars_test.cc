@@ -46,7 +46,8 @@ TEST(GregorianLine, Texts) {
       {-44, 3, 15, "Monday, March 15th, 44 B.C. (day #75, week #11)\n"},
       {-1, 1, 1, "Tuesday, January 1st, 1 B.C. (day #1, week #1)\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(text_of(gregorian_text, shown(c.year, c.month, c.day)), c.text);
+  for (const Case& c : cases)
+    EXPECT_EQ(text_of(gregorian_text, shown(c.year, c.month, c.day)), c.text);
 }
 
 TEST(Discordian, Texts) {
@@ -64,12 +65,16 @@ TEST(Discordian, Texts) {
       {1996, 3, 14, "Prickle-Prickle, Chaos 73rd, y.C. 3162\n", "Verwirrung 73rd, A.L. 5996\n"},
       {1996, 3, 15, "Setting Orange, Discord 1st, y.C. 3162\n", "Zweitracht 1st, A.L. 5996\n"},
       {1997, 3, 15, "Prickle-Prickle, Discord 1st, y.C. 3163\n", "Zweitracht 1st, A.L. 5997\n"},
-      {1997, 10, 26, "Prickle-Prickle, The Aftermath 7th, y.C. 3163\n", "Realpolitik 7th, A.L. 5997\n"},
-      {1996, 12, 30, "Setting Orange, The Aftermath 72nd, y.C. 3162\n", "Realpolitik 72nd, A.L. 5996\n"},
+      {1997, 10, 26, "Prickle-Prickle, The Aftermath 7th, y.C. 3163\n",
+       "Realpolitik 7th, A.L. 5997\n"},
+      {1996, 12, 30, "Setting Orange, The Aftermath 72nd, y.C. 3162\n",
+       "Realpolitik 72nd, A.L. 5996\n"},
       {1996, 12, 31, "Sweetmorn, The Aftermath 73rd, y.C. 3162\n", "Realpolitik 73rd, A.L. 5996\n"},
-      {1997, 12, 31, "Setting Orange, The Aftermath 73rd, y.C. 3163\n", "Realpolitik 73rd, A.L. 5997\n"},
+      {1997, 12, 31, "Setting Orange, The Aftermath 73rd, y.C. 3163\n",
+       "Realpolitik 73rd, A.L. 5997\n"},
       {-44, 3, 15, "Setting Orange, Discord 1st, y.C. 1122\n", "Zweitracht 1st, A.L. 3956\n"},
-      {1998, 8, 10, "Boomtime, Bureaucracy 3rd, y.C. 3164\n", "Beamtennherrschaft 3rd, A.L. 5998\n"},
+      {1998, 8, 10, "Boomtime, Bureaucracy 3rd, y.C. 3164\n",
+       "Beamtennherrschaft 3rd, A.L. 5998\n"},
       {1998, 5, 27, "Boomtime, Confusion 1st, y.C. 3164\n", "Unordnung 1st, A.L. 5998\n"},
   };
   for (const Case& c : cases) {
@@ -85,7 +90,8 @@ struct JdnCase {
 };
 
 template <size_t N>
-void expect_dates(void (*convert)(int32_t, int32_t&, int32_t&, int32_t&), const JdnCase (&cases)[N]) {
+void expect_dates(void (*convert)(int32_t, int32_t&, int32_t&, int32_t&),
+                  const JdnCase (&cases)[N]) {
   for (const JdnCase& c : cases) {
     int32_t year = -9, month = -9, day = -9;
     convert(c.jdn, year, month, day);
@@ -97,9 +103,9 @@ void expect_dates(void (*convert)(int32_t, int32_t&, int32_t&, int32_t&), const 
 
 TEST(Julian, FromJdn) {
   const JdnCase cases[] = {
-      {1, -4713, 1, 2},      {1721060, -1, 1, 3},     {1721426, 1, 1, 3},
+      {1, -4713, 1, 2},       {1721060, -1, 1, 3},     {1721426, 1, 1, 3},
       {2299161, 1582, 10, 5}, {2450748, 1997, 10, 13}, {2451545, 1999, 12, 19},
-      {0, 0, 0, 0},          {-5, 0, 0, 0},           {-2147483647 - 1, 0, 0, 0},
+      {0, 0, 0, 0},           {-5, 0, 0, 0},           {-2147483647 - 1, 0, 0, 0},
   };
   expect_dates(julian_from_jdn, cases);
 }
@@ -142,9 +148,17 @@ TEST(Julian, GroupDigits) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1000000, "1,000,000"}, {9999999, "9,999,999"},
-      {10000000, ""}, {-104000, "-104,000"}, {-999999, "-999,999"}, {-1000000, ""},
-      {2147483647, ""}, {-2147483647 - 1, ""},
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1000000, "1,000,000"},
+      {9999999, "9,999,999"},
+      {10000000, ""},
+      {-104000, "-104,000"},
+      {-999999, "-999,999"},
+      {-1000000, ""},
+      {2147483647, ""},
+      {-2147483647 - 1, ""},
   };
   for (const Case& c : cases) {
     char buffer[12];
@@ -171,8 +185,8 @@ TEST(Julian, Texts) {
 
 TEST(French, FromJdn) {
   const JdnCase cases[] = {
-      {2375839, 0, 0, 0},   {2375840, 1, 1, 1},    {2376205, 2, 1, 1}, {2376513, 2, 11, 9},
-      {2380951, 14, 13, 4}, {2380952, 14, 13, 5},  {2380953, 0, 0, 0}, {2450748, 0, 0, 0},
+      {2375839, 0, 0, 0},   {2375840, 1, 1, 1},   {2376205, 2, 1, 1}, {2376513, 2, 11, 9},
+      {2380951, 14, 13, 4}, {2380952, 14, 13, 5}, {2380953, 0, 0, 0}, {2450748, 0, 0, 0},
   };
   expect_dates(french_from_jdn, cases);
 }
@@ -251,9 +265,12 @@ TEST(Goddess, FromDay) {
     const char* text;
   };
   const Case cases[] = {
-      {237819, 0, 1, 1, "Artemis 1st, 0\n"},      {237818, -1, 25, 30, "Yemaya 30th, -1\n"},
-      {238557, 0, 25, 30, "Yemaya 30th, 0\n"},    {238558, 1, 1, 1, "Artemis 1st, 1\n"},
-      {388424, 203, 25, 30, "Yemaya 30th, 203\n"}, {388425, 204, 1, 1, "Artemis 1st, 204\n"},
+      {237819, 0, 1, 1, "Artemis 1st, 0\n"},
+      {237818, -1, 25, 30, "Yemaya 30th, -1\n"},
+      {238557, 0, 25, 30, "Yemaya 30th, 0\n"},
+      {238558, 1, 1, 1, "Artemis 1st, 1\n"},
+      {388424, 203, 25, 30, "Yemaya 30th, 203\n"},
+      {388425, 204, 1, 1, "Artemis 1st, 204\n"},
       {2450143, 2996, 17, 12, "Quan Yin 12th, 2996\n"},
       {2450368, 2996, 24, 30, "Xochiquetzal 30th, 2996\n"},
       {2450399, 2997, 1, 1, "Artemis 1st, 2997\n"},
@@ -349,10 +366,13 @@ TEST(Thelemic, RomanNumerals) {
     const char* numeral;  // null when it cannot be built in 10 characters
   };
   const Case cases[] = {
-      {0, ""},      {4, "IV"},   {9, "IX"},          {40, "XL"},       {93, "XCIII"},
-      {188, "CLXXXVIII"}, {288, nullptr}, {3999, "MMMCMXCIX"}, {4000, nullptr},
-      {1994, "MCMXCIV"},  {3888, nullptr}, {2147483647, nullptr}, {-5, ""},
-      {-2147483647 - 1, ""},
+      {0, ""},         {4, "IV"},
+      {9, "IX"},       {40, "XL"},
+      {93, "XCIII"},   {188, "CLXXXVIII"},
+      {288, nullptr},  {3999, "MMMCMXCIX"},
+      {4000, nullptr}, {1994, "MCMXCIV"},
+      {3888, nullptr}, {2147483647, nullptr},
+      {-5, ""},        {-2147483647 - 1, ""},
   };
   for (const Case& c : cases) {
     char buffer[12];

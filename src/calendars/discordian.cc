@@ -12,8 +12,8 @@ static const char* const illuminati_seasons[5] = {"Verwirrung", "Zweitracht", "U
                                                   "Beamtennherrschaft", "Realpolitik"};
 
 // Indexed 1 to 5, by discordian_weekday().
-static const char* const discordian_weekdays[6] = {nullptr,    "Sweetmorn",       "Boomtime",
-                                                   "Pungenday", "Prickle-Prickle", "Setting Orange"};
+static const char* const discordian_weekdays[6] = {
+    nullptr, "Sweetmorn", "Boomtime", "Pungenday", "Prickle-Prickle", "Setting Orange"};
 
 // Day of the year with 29 February left out of the count, 1 to 365.
 static int32_t day_in_seasons(int32_t n, int32_t year) {
@@ -42,9 +42,9 @@ size_t discordian_text(char* buffer, size_t size, const ShownDate& date) {
   if (is_holiday(date)) return format_text(buffer, size, "St. Tib's Day, y.C. %i\n", year);
   const int32_t n = date.day_of_year;
   const int32_t d = discordian_day(n, date.year);
-  return format_text(buffer, size, "%s, %s %i%s, y.C. %i\n",
-                     discordian_weekdays[discordian_weekday(n)],
-                     discordian_seasons[discordian_season(n, date.year)], d, ordinal_suffix(d), year);
+  return format_text(
+      buffer, size, "%s, %s %i%s, y.C. %i\n", discordian_weekdays[discordian_weekday(n)],
+      discordian_seasons[discordian_season(n, date.year)], d, ordinal_suffix(d), year);
 }
 
 size_t illuminati_text(char* buffer, size_t size, const ShownDate& date) {

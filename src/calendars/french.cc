@@ -6,7 +6,7 @@ namespace zorv {
 
 // Indexed 1 to 13; 13 holds the complementary days at the end of the year.
 static const char* const french_months[14] = {
-    "",         "Vendemiaire", "Brumaire", "Frimaire", "Nivose",    "Pluviose", "Ventose",
+    "",         "Vendemiaire", "Brumaire", "Frimaire", "Nivose",    "Pluviose",  "Ventose",
     "Germinal", "Floreal",     "Prairial", "Messidor", "Thermidor", "Fructidor", "Extra"};
 
 void french_from_jdn(int32_t n, int32_t& year, int32_t& month, int32_t& day) {

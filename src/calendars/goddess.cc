@@ -6,19 +6,17 @@ namespace zorv {
 
 // Indexed 1 to 25.
 static const char* const goddess_months[26] = {
-    nullptr,     "Artemis", "Bast",     "Cybele",       "Durga",        "Eris",   "Freya",
-    "Gaea",      "Hathor",  "Ix Chel",  "Juno",         "Kali",         "Luna",   "Maat",
-    "Nisaba",    "Oya",     "Persephone", "Quan Yin",   "Rhiannon",     "Saraswati", "Tara",
-    "Usha",      "Venus",   "Waka-Hiru-Me", "Xochiquetzal", "Yemaya"};
+    nullptr,  "Artemis", "Bast",         "Cybele",       "Durga",    "Eris",      "Freya",
+    "Gaea",   "Hathor",  "Ix Chel",      "Juno",         "Kali",     "Luna",      "Maat",
+    "Nisaba", "Oya",     "Persephone",   "Quan Yin",     "Rhiannon", "Saraswati", "Tara",
+    "Usha",   "Venus",   "Waka-Hiru-Me", "Xochiquetzal", "Yemaya"};
 
 static const int32_t epoch = 237819;       // day 1 of month 1 of year 0, on the JDN scale
 static const int32_t cycle_days = 150606;  // 204 years: 204 * 738 + 54 leap days
 static const int32_t cycle_years = 204;
-static const int32_t leap_month = 24;      // gains a day in a leap year
+static const int32_t leap_month = 24;  // gains a day in a leap year
 
-int32_t goddess_year_length(int32_t year) {
-  return year % 4 == 0 || year % 51 == 0 ? 739 : 738;
-}
+int32_t goddess_year_length(int32_t year) { return year % 4 == 0 || year % 51 == 0 ? 739 : 738; }
 
 void goddess_month_lengths(int32_t year, int32_t lengths[26]) {
   lengths[0] = 0;

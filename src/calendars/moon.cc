@@ -5,8 +5,9 @@
 namespace zorv {
 
 // Indexed 0 to 7.
-static const char* const phase_names[8] = {"new",  "waxing crescent", "first quarter", "waxing gibbous",
-                                           "full", "waning gibbous",  "third quarter", "waning crescent"};
+static const char* const phase_names[8] = {
+    "new",  "waxing crescent", "first quarter", "waxing gibbous",
+    "full", "waning gibbous",  "third quarter", "waning crescent"};
 
 int32_t moon_phase(int32_t year, int32_t n) {
   // The epact, the moon's age at the start of the year, as for the Gregorian

@@ -7,9 +7,9 @@ namespace zorv {
 
 // Indexed 1 to 12. February is spelled "Febuary", as ZORV has always
 // shown it: kept on purpose.
-static const char* const month_names[13] = {
-    nullptr, "January", "Febuary", "March",     "April",   "May",      "June",
-    "July",  "August",  "September", "October", "November", "December"};
+static const char* const month_names[13] = {nullptr,   "January",  "Febuary", "March",  "April",
+                                            "May",     "June",     "July",    "August", "September",
+                                            "October", "November", "December"};
 
 // Indexed 0 = Sunday to 6.
 static const char* const weekday_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",

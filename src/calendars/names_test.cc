@@ -12,9 +12,9 @@ TEST(Names, OrdinalSuffix) {
     int32_t n;
     const char* suffix;
   };
-  const Case cases[] = {{0, "th"},   {1, "st"},   {2, "nd"},   {3, "rd"},   {4, "th"},
-                        {11, "th"},  {12, "th"},  {13, "th"},  {21, "st"},  {22, "nd"},
-                        {23, "rd"},  {30, "th"},  {101, "st"}, {111, "th"}, {112, "th"},
+  const Case cases[] = {{0, "th"},    {1, "st"},         {2, "nd"},   {3, "rd"},   {4, "th"},
+                        {11, "th"},   {12, "th"},        {13, "th"},  {21, "st"},  {22, "nd"},
+                        {23, "rd"},   {30, "th"},        {101, "st"}, {111, "th"}, {112, "th"},
                         {1000, "th"}, {2147483647, "th"}};
   for (const Case& c : cases) EXPECT_STREQ(ordinal_suffix(c.n), c.suffix) << c.n;
 }

@@ -89,8 +89,9 @@ TEST(Report, EachLetterSwitchesExactlyItsLine) {
 }
 
 TEST(Report, DefaultsAreEveryLineButThelemic) {
-  EXPECT_EQ(report_labels({}, shown_date(1997, 10, 26)),
-            (Labels{"Discordian:", "Goddess Lunar:", "Gregorian:", "Illuminati:", "Julian:", "Moon:"}));
+  EXPECT_EQ(
+      report_labels({}, shown_date(1997, 10, 26)),
+      (Labels{"Discordian:", "Goddess Lunar:", "Gregorian:", "Illuminati:", "Julian:", "Moon:"}));
   EXPECT_TRUE(report_labels(every_line('-'), shown_date(1997, 10, 26)).empty());
 }
 

@@ -54,7 +54,7 @@ int32_t is_valid_date(int32_t year, int32_t month, int32_t day) {
 int32_t julian_day_number(int32_t year, int32_t month, int32_t day) {
   // Signed 32-bit with truncating division. 1461 * (year + 4800) is the
   // largest term; it fits for every year up to max_year.
-  if (year < 0) ++year;  // 1 B.C. becomes year 0
+  if (year < 0) ++year;                 // 1 B.C. becomes year 0
   const int32_t a = (month - 14) / 12;  // -1 for January and February, else 0
   return day - 32076 + (1461 * (year + 4800 + a)) / 4 + (367 * (month - 2 - 12 * a)) / 12 -
          (3 * ((year + 4900 + a) / 100)) / 4 + 1;

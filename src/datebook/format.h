@@ -58,7 +58,7 @@ struct Record {
   int32_t day;
   int32_t year;
   bool hide_year;
-  const char* text;      // from column 11, up to the first NUL
+  const char* text;  // from column 11, up to the first NUL
   size_t text_length;
   bool feed_after_text;  // the line's line feed stands in column 11 or later
 };

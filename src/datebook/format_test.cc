@@ -22,7 +22,8 @@ TEST(Format, LineKinds) {
   EXPECT_EQ(line_kind('b'), LineKind::birthday);
   EXPECT_EQ(line_kind('S'), LineKind::event);
   EXPECT_EQ(line_kind('s'), LineKind::event);
-  for (char c : {'#', ' ', '\n', 'C', '\0', '\xC2'}) EXPECT_EQ(line_kind(c), LineKind::comment) << c;
+  for (char c : {'#', ' ', '\n', 'C', '\0', '\xC2'})
+    EXPECT_EQ(line_kind(c), LineKind::comment) << c;
 }
 
 TEST(Format, RecordFields) {
@@ -40,12 +41,16 @@ TEST(Format, RecordFields) {
       {"S 926     Mill fire\n", 9, 26, 0, false, "Mill fire\n", true},
       {"S1026  52 x", 10, 26, 52, false, "x", false},
       {"S1026-500 x\n", 10, 26, -500, false, "x\n", true},
-      {"S1026\n", 10, 26, 0, false, "", false},          // the feed is in column 6
-      {"B10261952\n", 10, 26, 1952, false, "", false},   // and here in column 10
+      {"S1026\n", 10, 26, 0, false, "", false},         // the feed is in column 6
+      {"B10261952\n", 10, 26, 1952, false, "", false},  // and here in column 10
       {"B10261952 \n", 10, 26, 1952, false, "\n", true},
       {"B1", 1, 0, 0, false, "", false},
-      {"B1026\0" "1952 x\n"s, 10, 26, 0, false, "", true},  // a NUL ends the fields too
-      {"B10\0" "261952 x\n"s, 10, 0, 0, false, "", true},
+      {"B1026\0"
+       "1952 x\n"s,
+       10, 26, 0, false, "", true},  // a NUL ends the fields too
+      {"B10\0"
+       "261952 x\n"s,
+       10, 0, 0, false, "", true},
   };
   for (const Case& c : cases) {
     const Record r = read_record(c.line.data(), c.line.size());
@@ -96,7 +101,8 @@ TEST(Format, MessageText) {
 TEST(Format, MonthSuffixes) {
   const char* const expected[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (int32_t month = 1; month <= 12; ++month) EXPECT_STREQ(month_suffix(month), expected[month - 1]);
+  for (int32_t month = 1; month <= 12; ++month)
+    EXPECT_STREQ(month_suffix(month), expected[month - 1]);
   EXPECT_EQ(month_suffix(0), nullptr);
   EXPECT_EQ(month_suffix(13), nullptr);
 }

@@ -90,7 +90,8 @@ class ScanTest : public testing::Test {
 };
 
 TEST_F(ScanTest, OwnThenAllThenTheMonth) {
-  for (const char* name : {"b.oct", "a.all", "Z.own", "hist.OCT", "x.nov", "y.own", "m.Oct", "c.ALL"}) {
+  for (const char* name :
+       {"b.oct", "a.all", "Z.own", "hist.OCT", "x.nov", "y.own", "m.Oct", "c.ALL"}) {
     datebook(name);
   }
   dir_.make_dir("sub.own");
@@ -159,7 +160,10 @@ TEST(Library, AccessDirectoryIsTheSpellingWithSlashes) {
     const char* expected;
   };
   const Case cases[] = {
-      {".\\", "./"}, {"c:\\my cal\\lib2data", "c:/my cal/lib2data/"}, {"", ""}, {"/Cal/ \t", "/Cal/"},
+      {".\\", "./"},
+      {"c:\\my cal\\lib2data", "c:/my cal/lib2data/"},
+      {"", ""},
+      {"/Cal/ \t", "/Cal/"},
   };
   for (const Case& c : cases) {
     char dir[library_dir_room];

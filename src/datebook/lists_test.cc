@@ -56,10 +56,10 @@ TEST(Lists, NothingWithoutEntriesOfTheKind) {
 // into it; an entry with nothing to print prints nothing.
 TEST(Lists, EveryEntryEndsItsLine) {
   auto table = std::make_unique<EntryTable>();
-  add(*table, EntryKind::event, 1952, 0, "Last line");      // the file had no final line feed
+  add(*table, EntryKind::event, 1952, 0, "Last line");  // the file had no final line feed
   add(*table, EntryKind::event, 1953, 0, "Next\n");
-  add(*table, EntryKind::event, 0, 0, "");                  // S1026: nothing at all
-  add(*table, EntryKind::event, 1952, 0, "");               // B10261952: its feed in column 10
+  add(*table, EntryKind::event, 0, 0, "");     // S1026: nothing at all
+  add(*table, EntryKind::event, 1952, 0, "");  // B10261952: its feed in column 10
   add(*table, EntryKind::event, 1952, 1, "");
   add(*table, EntryKind::event, 0, 0, std::string(82, 'p').c_str());  // a cut piece
   add(*table, EntryKind::event, 0, 0, "\n");

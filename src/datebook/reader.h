@@ -17,7 +17,7 @@ namespace zorv {
 constexpr size_t entry_table_max = 200;
 
 struct DatebookEntry {
-  int32_t year;                   // columns 6 to 9; 0 when blank
+  int32_t year;  // columns 6 to 9; 0 when blank
   EntryKind kind;
   uint8_t hide_year;              // 1 when column 10 is 'C'
   char text[entry_text_max + 1];  // from column 11, cut as entry_text() cuts it

@@ -64,7 +64,9 @@ TEST_F(DatebookTest, RecordLines) {
       {"B1026", true, 0, 0, EntryKind::birthday, ""},
       {"B10261952 No final line feed", true, 1952, 0, EntryKind::birthday, "No final line feed"},
       {"Bxx261952 Not a month\n", false, 0, 0, EntryKind::birthday, ""},
-      {"B\xff\xfe\x80\x81" "1952 High bytes\n", false, 0, 0, EntryKind::birthday, ""},
+      {"B\xff\xfe\x80\x81"
+       "1952 High bytes\n",
+       false, 0, 0, EntryKind::birthday, ""},
   };
   for (const Case& c : cases) {
     table_->count = 0;
@@ -89,7 +91,13 @@ TEST_F(DatebookTest, MillFireMatchesInSeptember) {
 
 TEST_F(DatebookTest, MessagesPrintAtOnceOnAnyDate) {
   read("!         Back up the disk\n!\n!short\n!234567890\n!2345678901x\n! no feed at the end");
-  EXPECT_EQ(output(), "Back up the disk\n\n" "\n" "\n" "\n\n" "1x\n\n" "at the end\n");
+  EXPECT_EQ(output(),
+            "Back up the disk\n\n"
+            "\n"
+            "\n"
+            "\n\n"
+            "1x\n\n"
+            "at the end\n");
 }
 
 TEST_F(DatebookTest, FeaturesSwitchRecordsButNotMessages) {
@@ -107,7 +115,9 @@ TEST_F(DatebookTest, FeaturesSwitchRecordsButNotMessages) {
 }
 
 TEST_F(DatebookTest, CarriageReturnLineEnds) {
-  read("\xEF\xBB\xBF" "B10261952 Jane Doe\r\n!         Note\r\nS10261929 Crash\r\n");
+  read(
+      "\xEF\xBB\xBF"
+      "B10261952 Jane Doe\r\n!         Note\r\nS10261929 Crash\r\n");
   ASSERT_EQ(table_->count, 2u);
   EXPECT_STREQ(table_->entries[0].text, "Jane Doe\n");
   EXPECT_STREQ(table_->entries[1].text, "Crash\n");
@@ -115,7 +125,7 @@ TEST_F(DatebookTest, CarriageReturnLineEnds) {
 }
 
 TEST_F(DatebookTest, LongTextsAreCutAndKeepTheirLineFeed) {
-  const std::string exact(82 - 1, 'e');      // with its line feed exactly 82
+  const std::string exact(82 - 1, 'e');  // with its line feed exactly 82
   const std::string longer(100, 'l');
   read("B10261952 " + exact + "\nB10261952 " + longer + "\nB10261952 " + longer);
   ASSERT_EQ(table_->count, 3u);
@@ -125,7 +135,9 @@ TEST_F(DatebookTest, LongTextsAreCutAndKeepTheirLineFeed) {
 }
 
 TEST_F(DatebookTest, NulEndsTheTextButNotTheLine) {
-  read("B10261952 Jane\0Doe\nS1026\0" "1929 Hidden\n"s);
+  read(
+      "B10261952 Jane\0Doe\nS1026\0"
+      "1929 Hidden\n"s);
   ASSERT_EQ(table_->count, 2u);
   EXPECT_STREQ(table_->entries[0].text, "Jane\n");
   EXPECT_EQ(table_->entries[1].year, 0);
@@ -160,7 +172,8 @@ TEST_F(DatebookTest, TableFillsAcrossFiles) {
   std::string many;
   for (int i = 0; i < 199; ++i) many += "B10261952 Someone\n";
   read(many, "a.own");
-  read("!         Still read\nS10261929 The 200th\nS10261929 The 201st\n!         Not read\n", "b.all");
+  read("!         Still read\nS10261929 The 200th\nS10261929 The 201st\n!         Not read\n",
+       "b.all");
   ASSERT_EQ(table_->count, entry_table_max);
   EXPECT_STREQ(table_->entries[199].text, "The 200th\n");
   EXPECT_EQ(output(), "Still read\n\n");

@@ -51,22 +51,17 @@ ArgumentsOutcome read_argument(const char* argument, Settings& settings, ShownDa
   if (sign != '-' && sign != '/' && sign != '+') return ArgumentsOutcome::usage;
   const bool on = sign == '+';
   switch (to_ascii_upper(argument[1])) {
-    case 'C':
-      switch_calendar(settings, argument[2], on);
-      return ArgumentsOutcome::show_date;
-    case 'F':
-      force_date(date, argument + 2);
-      return ArgumentsOutcome::show_date;
-    case 'I':
-      return ArgumentsOutcome::information;
+    case 'C': switch_calendar(settings, argument[2], on); return ArgumentsOutcome::show_date;
+    case 'F': force_date(date, argument + 2); return ArgumentsOutcome::show_date;
+    case 'I': return ArgumentsOutcome::information;
     case 'L':
       if (strlen(argument) >= 7 && equal_ignoring_case(argument + 1, "libdir", 6)) {
-        return set_library_dir(settings, argument) ? ArgumentsOutcome::show_date : ArgumentsOutcome::usage;
+        return set_library_dir(settings, argument) ? ArgumentsOutcome::show_date
+                                                   : ArgumentsOutcome::usage;
       }
       switch_datebook(settings, argument[2], on);
       return ArgumentsOutcome::show_date;
-    default:
-      return ArgumentsOutcome::usage;
+    default: return ArgumentsOutcome::usage;
   }
 }
 

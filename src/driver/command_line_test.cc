@@ -70,11 +70,19 @@ TEST(CommandLine, ForcedDates) {
     int32_t day, month, year;
   };
   const Case cases[] = {
-      {"-F26101997", 26, 10, 1997}, {"-f2610", 26, 10, 2026},   {"+F261019", 26, 10, 2026},
-      {"-F2610199", 26, 10, 199},   {"-F0101-44", 1, 1, -44},   {"-F", 0, 12, 2026},
-      {"-F2", 2, 12, 2026},          {"-F261", 26, 12, 2026},    {"-F01019999999", 1, 1, 9999999},
-      {"-F0101-999999", 1, 1, -999999}, {"-F010120261231", 1, 1, 2026123},
-      {"-Fxx10", 0, 10, 2026},      {"-F 5 6   1997", 5, 6, 1997},
+      {"-F26101997", 26, 10, 1997},
+      {"-f2610", 26, 10, 2026},
+      {"+F261019", 26, 10, 2026},
+      {"-F2610199", 26, 10, 199},
+      {"-F0101-44", 1, 1, -44},
+      {"-F", 0, 12, 2026},
+      {"-F2", 2, 12, 2026},
+      {"-F261", 26, 12, 2026},
+      {"-F01019999999", 1, 1, 9999999},
+      {"-F0101-999999", 1, 1, -999999},
+      {"-F010120261231", 1, 1, 2026123},
+      {"-Fxx10", 0, 10, 2026},
+      {"-F 5 6   1997", 5, 6, 1997},
   };
   for (const Case& c : cases) {
     const Read r = read({c.argument});
@@ -91,8 +99,11 @@ TEST(CommandLine, LibraryDirectory) {
     const char* dir;
   };
   const Case cases[] = {
-      {"-LIBDIR=C:\\CAL\\", "C:\\CAL\\"}, {"-libdirX/cal", "/cal"}, {"+libdir=", ""},
-      {"-libdir", ""},                   {"/LibDir:my cal", "my cal"},
+      {"-LIBDIR=C:\\CAL\\", "C:\\CAL\\"},
+      {"-libdirX/cal", "/cal"},
+      {"+libdir=", ""},
+      {"-libdir", ""},
+      {"/LibDir:my cal", "my cal"},
   };
   for (const Case& c : cases) {
     const Read r = read({c.argument});
@@ -130,7 +141,8 @@ TEST(CommandLine, EarlyExitsStopTheReading) {
     EXPECT_EQ(read(c.arguments).outcome, c.outcome) << (c.arguments.empty() ? "" : c.arguments[0]);
   }
   // Nothing after the argument that ends the reading is applied.
-  EXPECT_EQ(read({"-cd", "-i", "-cg"}).settings.calendar_flags, read({"-cd"}).settings.calendar_flags);
+  EXPECT_EQ(read({"-cd", "-i", "-cg"}).settings.calendar_flags,
+            read({"-cd"}).settings.calendar_flags);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ int finish(FILE* out, FILE* err, int status) {
 // Writes the formatted message and a line feed to err, after whatever out
 // still holds, and returns the status of a failed run.
 __attribute__((format(printf, 3, 4))) int fatal_error(FILE* out, FILE* err, const char* format,
-                                                       ...) {
+                                                      ...) {
   fflush(out);  // what was printed before comes first in a shared file
   va_list arguments;
   va_start(arguments, format);

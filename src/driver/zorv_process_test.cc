@@ -1,7 +1,6 @@
 // The whole program through its executable: arguments in; standard output,
 // standard error and exit status out.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <ctime>
@@ -61,7 +60,8 @@ TEST(Zorv, FullReports) {
            "Moon:          waning crescent\n"
            "Thelemic:      October 26th, Anno XCIII\n" +
            closing,
-       "", 0},
+       "",
+       0},
       {{"-F27071794"},
        banner +
            "\n"
@@ -73,7 +73,8 @@ TEST(Zorv, FullReports) {
            "Julian:        July 16th, 1794 (JDN 2,376,513)\n"
            "Moon:          new\n" +
            closing,
-       "", 0},
+       "",
+       0},
       {{"-F29021996", "+ct"},
        banner +
            "\n"
@@ -85,7 +86,8 @@ TEST(Zorv, FullReports) {
            "Moon:          waxing gibbous\n"
            "Thelemic:      Febuary 29th, Anno XCII\n" +
            closing,
-       "", 0},
+       "",
+       0},
       {{"-F1503-44", "+ct"},
        banner +
            "\n"
@@ -96,18 +98,28 @@ TEST(Zorv, FullReports) {
            "Julian:        March 17th, -44 (JDN 1,705,428)\n"
            "Moon:          waning gibbous\n" +
            closing,
-       "", 0},
+       "",
+       0},
       // Every calendar off: not even the blank line.
       {{"-F26101997", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm"}, banner + closing, "", 0},
       // Only the Thelemic line, before its first year: the blank line alone.
       {{"-F31121903", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm", "+ct"},
-       banner + "\n" + closing, "", 0},
+       banner + "\n" + closing,
+       "",
+       0},
       {{"-F01011904", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm", "+ct"},
-       banner + "\nThelemic:      January 1st, Anno \n" + closing, "", 0},
+       banner + "\nThelemic:      January 1st, Anno \n" + closing,
+       "",
+       0},
       // Only the French Republican line, outside its range.
-      {{"-F26101997", "-cd", "-cl", "-cg", "-ci", "-cj", "-cm", "-l"}, banner + "\n" + closing, "", 0},
+      {{"-F26101997", "-cd", "-cl", "-cg", "-ci", "-cj", "-cm", "-l"},
+       banner + "\n" + closing,
+       "",
+       0},
       {{"-F22091806", "-cd", "-cl", "-cg", "-ci", "-cj", "-cm", "-l"},
-       banner + "\nFrench Rep.:   Extra 5th, 14\n" + closing, "", 0},
+       banner + "\nFrench Rep.:   Extra 5th, 14\n" + closing,
+       "",
+       0},
       // The last accepted year.
       {{"-F31121465072", "-cd", "-cf", "-cl", "-ci", "-cm", "+ct"},
        banner +
@@ -116,7 +128,8 @@ TEST(Zorv, FullReports) {
            "Julian:        December 3rd, 1465042 (JDN )\n"
            "Thelemic:      December 31st, Anno 1463168\n" +
            closing,
-       "", 0},
+       "",
+       0},
   };
   for (const RunCase& c : cases) expect_run(c);
 }
@@ -149,8 +162,9 @@ TEST(Zorv, InformationBlock) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind(banner + "\nCompiled on ", 0), 0u) << result.out;
     EXPECT_NE(result.out.find("Enviroment variable 'TZ' set to 'EST5EDT'.\n"), std::string::npos);
-    EXPECT_NE(result.out.find("\nFor further information, see the documentation file 'ZORV.DOC'.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        result.out.find("\nFor further information, see the documentation file 'ZORV.DOC'.\n"),
+        std::string::npos);
   }
   const ProcessResult unset = run_zorv({"-i"}, ProcessOptions{"", {"HOME=/"}, "", false});
   EXPECT_NE(unset.out.find("Enviroment variable 'TZ' is not set"), std::string::npos) << unset.out;
@@ -210,8 +224,10 @@ TEST(Zorv, TypicalRunWithADatebook) {
   library.write("FAMILY.OWN", "B10261952 Jane Doe\n");
   const ProcessResult result = run_zorv({"-F26101997", "-libdir=" + library.path()});
   EXPECT_EQ(result.status, 0);
-  const std::string tail = "Moon:          waning crescent\n"
-                           "\nHappy Birthday to...\nIn 1952 Jane Doe\n" + closing;
+  const std::string tail =
+      "Moon:          waning crescent\n"
+      "\nHappy Birthday to...\nIn 1952 Jane Doe\n" +
+      closing;
   ASSERT_GE(result.out.size(), tail.size());
   EXPECT_EQ(result.out.substr(result.out.size() - tail.size()), tail);
 }
@@ -229,23 +245,82 @@ TEST(Zorv, DatebookOptionsEndToEnd) {
     std::string out;
   };
   const std::string message = "Back up the disk\n\n";
-  const std::string birthdays = "\nHappy Birthday to...\nIn 1952 Jane Doe\nGrandma\n        Secret\n";
-  const std::string events = "\nOn this day...\nIn 1929 Stock market crash\nIn 1881 Gunfight at the O.K. Corral\n";
+  const std::string birthdays =
+      "\nHappy Birthday to...\nIn 1952 Jane Doe\nGrandma\n        Secret\n";
+  const std::string events =
+      "\nOn this day...\nIn 1929 Stock market crash\nIn 1881 Gunfight at the O.K. Corral\n";
   const Case cases[] = {
-      {{}, message + birthdays + events},
-      {{"-lb"}, message + events},
-      {{"-le"}, message + birthdays},
-      {{"-l"}, ""},
-      {{"-l", "+lb"}, message + birthdays},
-      {{"-lr"}, message + birthdays + events},
+      {{}, message + birthdays + events},   {{"-lb"}, message + events},
+      {{"-le"}, message + birthdays},       {{"-l"}, ""},
+      {{"-l", "+lb"}, message + birthdays}, {{"-lr"}, message + birthdays + events},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = {"-F26101997", "-cd", "-cf", "-cl", "-cg", "-ci",
-                                          "-cj",        "-cm", "-libdir=" + library.path()};
+    std::vector<std::string> arguments = {
+        "-F26101997", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm", "-libdir=" + library.path()};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const ProcessResult result = run_zorv(arguments);
     EXPECT_EQ(result.out, banner + c.out + closing) << (c.arguments.empty() ? "" : c.arguments[0]);
     EXPECT_EQ(result.status, 0);
+  }
+}
+
+// Three faults users saw, mended: an entry without a line feed ran into
+// the next one, a cut could split a UTF-8 character, and a library
+// directory that cannot be read looked like a quiet day.
+TEST(Zorv, EntriesEndTheirLines) {
+  TempDir library;
+  library.write("a.own", "B10261952 Last line");  // no final line feed
+  library.write("b.own",
+                "B10261953 Next\nB10261952\nS1026\nS10261954 " + std::string(300, 'x') + "\n");
+  const ProcessResult result = run_zorv(
+      {"-F26101997", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm", "-libdir=" + library.path()});
+  EXPECT_EQ(result.out, banner +
+                            "\nHappy Birthday to...\n"
+                            "In 1952 Last line\n"
+                            "In 1953 Next\n"
+                            "In 1952 \n"
+                            "\nOn this day...\n"
+                            "In 1954 " +
+                            std::string(82, 'x') + "\n" +  // a piece of a long line, cut
+                            closing);
+}
+
+TEST(Zorv, CutsKeepUtf8CharactersWhole) {
+  TempDir library;
+  const std::string a80(80, 'a');
+  library.write("a.own", "S1026     " + a80 + "\xC3\xA9 and more\n" +      // UTF-8
+                             "S1026     " + a80 + "\xE9\xE9 and more\n");  // Latin-1
+  const ProcessResult result = run_zorv(
+      {"-F26101997", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm", "-libdir=" + library.path()});
+  EXPECT_EQ(result.out, banner + "\nOn this day...\n" + a80 + "\n" + a80 + "\xE9\n" + closing);
+}
+
+TEST(Zorv, UnreadableLibraryDirectoryIsSaid) {
+  TempDir dir;
+  dir.write("plain", "");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-libdir=Missing\\Cal"},
+       "ZORV: cannot read the library directory 'Missing/Cal/': No such file or directory\n"},
+      {{"-libdir=plain"}, "ZORV: cannot read the library directory 'plain/': Not a directory\n"},
+      {{"-libdir=missing", "-lb"},
+       "ZORV: cannot read the library directory 'missing/': No such file or directory\n"},
+      {{"-libdir=missing", "-l"}, ""},  // the datebook is not read
+      {{"-libdir=" + dir.path()}, ""},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions options;
+    options.directory = dir.path();
+    std::vector<std::string> arguments = {"-F26101997", "-cd", "-cf", "-cl",
+                                          "-cg",        "-ci", "-cj", "-cm"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProcessResult result = run_zorv(arguments, options);
+    EXPECT_EQ(result.err, c.err) << c.arguments[0];
+    EXPECT_EQ(result.out, banner + closing) << c.arguments[0];
+    EXPECT_EQ(result.status, 0) << c.arguments[0];
   }
 }
 
@@ -268,8 +343,8 @@ TEST(Zorv, LibraryDirectoryForms) {
   for (const Case& c : cases) {
     ProcessOptions options;
     options.directory = dir.path();
-    const ProcessResult result =
-        run_zorv({"-F26101997", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm", c.argument}, options);
+    const ProcessResult result = run_zorv(
+        {"-F26101997", "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm", c.argument}, options);
     EXPECT_EQ(result.out, banner + c.out + closing) << c.argument;
   }
 }
@@ -281,9 +356,8 @@ TEST(Zorv, SampleLibraryShowsEveryDay) {
     for (int day = 1; day <= lengths[month - 1]; ++day) {
       char forced[32];
       snprintf(forced, sizeof forced, "-F%02d%02d2024", day, month);
-      const ProcessResult result =
-          run_zorv({forced, "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm",
-                    std::string("-libdir=") + ZORV_SAMPLE_LIBRARY});
+      const ProcessResult result = run_zorv({forced, "-cd", "-cf", "-cl", "-cg", "-ci", "-cj",
+                                             "-cm", std::string("-libdir=") + ZORV_SAMPLE_LIBRARY});
       EXPECT_EQ(result.status, 0) << forced;
       EXPECT_TRUE(result.out.find("\nHappy Birthday to...\n") != std::string::npos ||
                   result.out.find("\nOn this day...\n") != std::string::npos)
@@ -317,7 +391,7 @@ TEST(ZorvHostile, HugeAndManyArguments) {
       {{"-l" + std::string(100000, 'b')}, 0},
       {{std::string(100000, 'x')}, 1},
       {{"-libdir=" + std::string(100000, 'd')}, 1},
-      {{"-F" + digits}, 1},  // day 77
+      {{"-F" + digits}, 1},      // day 77
       {{"-F0101" + digits}, 1},  // year 7777777, beyond the last one
       {{"-F\x01\x02\xff\xfe\x80"}, 1},
       {{"-c\xff", "-l\x80", "+c\xe9"}, 0},
@@ -337,10 +411,13 @@ TEST(ZorvHostile, HostileLibraries) {
   // A 1 MB line, binary bytes and NUL bytes.
   std::string binary = "B10261952 " + std::string(1 << 20, 'w') + "\nS1026";
   for (int b = 0; b < 256; ++b) binary += static_cast<char>(b);
-  binary += "\n!" + std::string("\0\0\0\0\0\0\0\0\0\0\0\n", 12) + "B1026\0" "1952 x\n";
+  binary += "\n!" + std::string("\0\0\0\0\0\0\0\0\0\0\0\n", 12) +
+            "B1026\0"
+            "1952 x\n";
   dir.write("odd/binary.own", binary);
   // Thousands of datebooks, each with a record for the day.
-  for (int i = 0; i < 3000; ++i) dir.write("many/" + std::to_string(i) + ".own", "S10261929 crash\n");
+  for (int i = 0; i < 3000; ++i)
+    dir.write("many/" + std::to_string(i) + ".own", "S10261929 crash\n");
   // Loops of links, a FIFO, a dangling link.
   dir.make_dir("links");
   dir.link("b.own", "links/a.own");
@@ -358,8 +435,7 @@ TEST(ZorvHostile, HostileLibraries) {
     options.directory = dir.path();
     options.timeout_seconds = 30;
     const std::string library_dir = library == std::string("deep") ? deep : library;
-    const ProcessResult result =
-        run_zorv({"-F26101997", "-libdir=" + library_dir}, options);
+    const ProcessResult result = run_zorv({"-F26101997", "-libdir=" + library_dir}, options);
     expect_orderly(result, 0, library);
     EXPECT_NE(result.out.find(closing), std::string::npos) << library;
     if (library == std::string("many")) {
@@ -371,7 +447,8 @@ TEST(ZorvHostile, HostileLibraries) {
       EXPECT_EQ(entries, 200u);
     }
     if (library == std::string("deep")) {
-      EXPECT_NE(result.out.find("cannot open 'Deep/"), std::string::npos) << result.out.substr(0, 600);
+      EXPECT_NE(result.out.find("cannot open 'Deep/"), std::string::npos)
+          << result.out.substr(0, 600);
     }
   }
 }

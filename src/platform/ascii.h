@@ -13,14 +13,10 @@
 namespace zorv {
 
 /// True for 'A' to 'Z' and 'a' to 'z'.
-inline bool is_ascii_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+inline bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 /// True for space, tab, line feed, vertical tab, form feed and carriage return.
-inline bool is_ascii_space(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
+inline bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 /// 'a' to 'z' become upper case; every other byte is returned unchanged.
 inline char to_ascii_upper(char c) {

@@ -1,10 +1,10 @@
 #include "platform/dir_listing.h"
 
 #include <gtest/gtest.h>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -28,25 +28,27 @@ using Names = std::vector<std::string>;
 
 TEST(DirListing, FindsOrdinaryFilesByExtensionInAnyCase) {
   TempDir dir;
-  for (const char* name : {"b.own", "A.OWN", "c.Own", "a.own", "x.all", "own", "a.owner", "z.own.bak",
-                           "x.ow", ".hidden.own", "dot..own"}) {
+  for (const char* name : {"b.own", "A.OWN", "c.Own", "a.own", "x.all", "own", "a.owner",
+                           "z.own.bak", "x.ow", ".hidden.own", "dot..own"}) {
     dir.write(name, "S1026 x\n");
   }
-  dir.make_dir("x.own");                      // a directory
-  dir.link("b.own", "link.own");              // a link to a file
-  dir.link("nowhere", "dangling.own");        // a dangling link
-  dir.link("loop.own", "loop.own");           // a link to itself
-  dir.link("x.own", "dirlink.own");           // a link to a directory
+  dir.make_dir("x.own");                // a directory
+  dir.link("b.own", "link.own");        // a link to a file
+  dir.link("nowhere", "dangling.own");  // a dangling link
+  dir.link("loop.own", "loop.own");     // a link to itself
+  dir.link("x.own", "dirlink.own");     // a link to a directory
   ASSERT_EQ(mkfifo(dir.at("fifo.own").c_str(), 0600), 0);
 
-  EXPECT_EQ(found(dir.path(), "own"), (Names{"A.OWN", "a.own", "b.own", "c.Own", "dot..own", "link.own"}));
+  EXPECT_EQ(found(dir.path(), "own"),
+            (Names{"A.OWN", "a.own", "b.own", "c.Own", "dot..own", "link.own"}));
   EXPECT_EQ(found(dir.path() + "/", "all"), (Names{"x.all"}));
   EXPECT_EQ(found(dir.path(), "Oct"), Names{});
 }
 
 TEST(DirListing, MonthSuffixMatchesEveryCase) {
   TempDir dir;
-  for (const char* name : {"hist.OCT", "hist.oct", "Hist.Oct", "hist.oCt", "hist.nov"}) dir.write(name, "");
+  for (const char* name : {"hist.OCT", "hist.oct", "Hist.Oct", "hist.oCt", "hist.nov"})
+    dir.write(name, "");
   EXPECT_EQ(found(dir.path(), "Oct"), (Names{"Hist.Oct", "hist.OCT", "hist.oCt", "hist.oct"}));
 }
 
@@ -89,14 +91,15 @@ TEST(DirListing, EveryEntryWithItsType) {
   DirListing listing;
   ASSERT_EQ(listing.list(dir.path().c_str()), 0);
   std::vector<std::pair<std::string, EntryType>> entries;
-  for (size_t i = 0; i < listing.size(); ++i) entries.emplace_back(listing.name(i), listing.type(i));
-  EXPECT_EQ(entries, (std::vector<std::pair<std::string, EntryType>>{
-                         {".hidden", EntryType::file},
-                         {"a link", EntryType::file},
-                         {"b.txt", EntryType::file},
-                         {"dangling", EntryType::other},
-                         {"dirlink", EntryType::directory},
-                         {"library", EntryType::directory}}));
+  for (size_t i = 0; i < listing.size(); ++i)
+    entries.emplace_back(listing.name(i), listing.type(i));
+  EXPECT_EQ(entries,
+            (std::vector<std::pair<std::string, EntryType>>{{".hidden", EntryType::file},
+                                                            {"a link", EntryType::file},
+                                                            {"b.txt", EntryType::file},
+                                                            {"dangling", EntryType::other},
+                                                            {"dirlink", EntryType::directory},
+                                                            {"library", EntryType::directory}}));
 }
 
 TEST(DirListing, EmptyDirectoryMeansTheCurrentOne) {

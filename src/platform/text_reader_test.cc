@@ -44,8 +44,16 @@ TEST(TextReader, LineEnds) {
       {"two carriage returns, one pair", "a\r\r\n", {"a\r\n"}},
       {"no final line feed", "a\nlast", {"a\n", "last"}},
       {"empty lines", "\n\r\n\n", {"\n", "\n", "\n"}},
-      {"byte-order mark skipped", "\xEF\xBB\xBF" "B1026\n", {"B1026\n"}},
-      {"byte-order mark only at the start", "a\n\xEF\xBB\xBF" "b\n", {"a\n", "\xEF\xBB\xBF" "b\n"}},
+      {"byte-order mark skipped",
+       "\xEF\xBB\xBF"
+       "B1026\n",
+       {"B1026\n"}},
+      {"byte-order mark only at the start",
+       "a\n\xEF\xBB\xBF"
+       "b\n",
+       {"a\n",
+        "\xEF\xBB\xBF"
+        "b\n"}},
       {"253 characters and the line feed fit", x253 + "\n", {x253 + "\n"}},
       {"254 characters: the line feed comes alone", x254 + "\n", {x254, "\n"}},
       {"253 characters and the pair fit", x253 + "\r\n", {x253 + "\n"}},

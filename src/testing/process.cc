@@ -10,7 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-const char* const zorv_banner = "\nZorvane/2 version 1.00\nWritten by the ZORV developers; see README.md.\n";
+const char* const zorv_banner =
+    "\nZorvane/2 version 1.00\nWritten by the ZORV developers; see README.md.\n";
 const char* const zorv_closing = "\nThat's all for TODAY.\n";
 
 namespace {
@@ -48,7 +49,8 @@ ProcessResult run_zorv(const std::vector<std::string>& arguments, const ProcessO
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
-  for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+  for (const std::string& variable : environment)
+    envp.push_back(const_cast<char*>(variable.c_str()));
   envp.push_back(nullptr);
 
   const pid_t pid = fork();

@@ -6,18 +6,18 @@
 #include <vector>
 
 struct ProcessResult {
-  std::string out;   // standard output
-  std::string err;   // standard error
-  int status = -1;   // exit status, or -1 when the process did not exit normally
-  bool hung = false; // killed after the timeout
+  std::string out;    // standard output
+  std::string err;    // standard error
+  int status = -1;    // exit status, or -1 when the process did not exit normally
+  bool hung = false;  // killed after the timeout
 };
 
 struct ProcessOptions {
-  std::string directory;                // working directory; empty keeps the test's
-  std::vector<std::string> environment; // "NAME=value"; TZ=UTC when none is given
-  std::string stdout_path;              // a file for standard output instead of a capture
-  bool merge_stderr = false;            // standard error into the same capture as standard output
-  int timeout_seconds = 60;             // then the process is killed and counts as hung
+  std::string directory;                 // working directory; empty keeps the test's
+  std::vector<std::string> environment;  // "NAME=value"; TZ=UTC when none is given
+  std::string stdout_path;               // a file for standard output instead of a capture
+  bool merge_stderr = false;             // standard error into the same capture as standard output
+  int timeout_seconds = 60;              // then the process is killed and counts as hung
 };
 
 /// Runs ZORV with the arguments and waits for it, at most the timeout.
