@@ -2,22 +2,32 @@
 
 #include <cstring>
 
-#include "platform/text_reader.h"
-
 namespace zorv {
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// True for a record (or comment) line whose columns 2 to 5 are four digits
-// other than today's: it can be passed over without a closer look.
-bool is_for_another_day(const char* line, size_t length, const char today[4]) {
-  return line[0] != '!' && length >= dated_line_min && memcmp(line + month_offset, today, 4) != 0 &&
-         is_digit(line[1]) && is_digit(line[2]) && is_digit(line[3]) && is_digit(line[4]);
+DayDigits day_digits(const ShownDate& date) {
+  return DayDigits{
+      {static_cast<char>('0' + date.month / 10), static_cast<char>('0' + date.month % 10),
+       static_cast<char>('0' + date.day / 10), static_cast<char>('0' + date.day % 10)}};
 }
 
-}  // namespace
+bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& piece,
+                        size_t& length) {
+  for (;;) {
+    reader.skip_whole_lines([&day](const char* line, size_t line_length) {
+      return is_for_another_day(line, line_length, day);
+    });
+    if (!reader.next_line(piece, length)) return false;
+    if (!is_for_another_day(piece, length, day)) return true;
+  }
+}
+
+bool next_piece_for_day_by_pieces(TextReader& reader, const DayDigits& day, const char*& piece,
+                                  size_t& length) {
+  while (reader.next_line(piece, length)) {
+    if (!is_for_another_day(piece, length, day)) return true;
+  }
+  return false;
+}
 
 bool add_entry(const DatebookReading& reading, const char* line, size_t length) {
   const Record record = read_record(line, length);
@@ -41,16 +51,13 @@ void read_datebook_file(const DatebookReading& reading, const char* path, const 
   }
   const bool birthdays = (reading.settings.extra_flags & extra_birthdays) != 0;
   const bool events = (reading.settings.extra_flags & extra_events) != 0;
-  // The shown month and day as a record writes them: "1026".
-  const char today[4] = {static_cast<char>('0' + reading.date.month / 10),
-                         static_cast<char>('0' + reading.date.month % 10),
-                         static_cast<char>('0' + reading.date.day / 10),
-                         static_cast<char>('0' + reading.date.day % 10)};
+  const DayDigits day = day_digits(reading.date);
   const char* line;
   size_t length;
-  while (reader.next_line(line, length)) {
-    if (reading.table.count >= entry_table_max) break;  // the line just read is discarded
-    if (is_for_another_day(line, length, today)) continue;
+  while (next_piece_for_day(reader, day, line, length)) {
+    // Once the table is full the file ends: the line just read is discarded
+    // (and so are the lines for other days passed over before it).
+    if (reading.table.count >= entry_table_max) break;
     switch (line_kind(line[0])) {
       case LineKind::message: {
         const char* text;

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "datebook/format.h"
+#include "platform/text_reader.h"
 #include "records/settings.h"
 #include "records/shown_date.h"
 
@@ -48,6 +50,36 @@ bool add_entry(const DatebookReading& reading, const char* line, size_t length);
 /// path is opened; shown_path is how the "cannot open" message names it.
 /// Once the table is full the file ends at the next line read.
 void read_datebook_file(const DatebookReading& reading, const char* path, const char* shown_path);
+
+/// The shown month and day as a record writes them in columns 2 to 5: "1026".
+struct DayDigits {
+  char digits[4];
+};
+DayDigits day_digits(const ShownDate& date);
+
+/// True for a piece of a line that is a record or a comment whose columns 2
+/// to 5 are four digits other than the day's: it cannot matter that day.
+inline bool is_for_another_day(const char* line, size_t length, const DayDigits& day) {
+  if (length < dated_line_min || line[0] == '!') return false;
+  uint32_t columns, today;
+  memcpy(&columns, line + month_offset, 4);
+  memcpy(&today, day.digits, 4);
+  const bool digits = (columns & 0xF0F0F0F0u) == 0x30303030u &&
+                      ((columns + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
+  return digits && columns != today;
+}
+
+/// The next piece of the reader's file that could matter on the day: every
+/// piece but those for another day. Whole lines for another day are passed
+/// over in the reader's buffer, without a call or a copy each. Returns
+/// false at the end of the file.
+bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& piece,
+                        size_t& length);
+
+/// next_piece_for_day() one piece at a time, by next_line() alone: the
+/// reference that the fast way is tested against.
+bool next_piece_for_day_by_pieces(TextReader& reader, const DayDigits& day, const char*& piece,
+                                  size_t& length);
 
 /// Writes "cannot open '<path>'" and a line feed.
 void print_cannot_open(FILE* out, const char* path);

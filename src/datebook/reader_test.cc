@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testing/captured_output.h"
 #include "testing/temp_dir.h"
@@ -192,6 +194,92 @@ TEST_F(DatebookTest, AddEntryDirectly) {
   EXPECT_TRUE(add_entry(r, "s1026", 5));
   ASSERT_EQ(table_->count, 2u);
   EXPECT_EQ(table_->entries[1].kind, EntryKind::event);
+}
+
+}  // namespace
+}  // namespace zorv
+
+namespace zorv {
+namespace {
+
+// Bytes handed to a reader in reads of at most `chunk` bytes.
+struct ChunkedBytes {
+  const std::string* bytes;
+  size_t chunk;
+  size_t at = 0;
+
+  static ssize_t read(void* context, char* buffer, size_t size) {
+    ChunkedBytes& self = *static_cast<ChunkedBytes*>(context);
+    size_t n = std::min({size, self.chunk, self.bytes->size() - self.at});
+    memcpy(buffer, self.bytes->data() + self.at, n);
+    self.at += n;
+    return static_cast<ssize_t>(n);
+  }
+};
+
+using PieceReader = bool (*)(TextReader&, const DayDigits&, const char*&, size_t&);
+
+std::vector<std::string> pieces_for_day(const std::string& bytes, size_t chunk, PieceReader next) {
+  auto reader = std::make_unique<TextReader>();
+  ChunkedBytes source{&bytes, chunk};
+  reader->open(ChunkedBytes::read, &source);
+  const DayDigits day = day_digits(shown_date(1997, 10, 26));
+  std::vector<std::string> pieces;
+  const char* piece;
+  size_t length;
+  while (next(*reader, day, piece, length)) pieces.emplace_back(piece, length);
+  return pieces;
+}
+
+// Lines that text-mode reading treats specially, among lines for other days.
+std::string edge_cases() {
+  return "S01011900 another day\n"
+         "S10261952 today\n"
+         "B0101    CRLF, another day\r\n"
+         "S1026    CRLF, today\r\n"
+         "S0101 a lone\rcarriage return\n"
+         "S0101 NUL\0 inside\n"s
+         "S01\0"
+         "1 NUL in the date\n"s
+         "S0101" +
+         std::string(248, 'x') + "\n" +            // 254 with its line feed: one piece
+         "S0101" + std::string(249, 'y') + "\n" +  // 255: two pieces
+         "S0101" + std::string(249, 'z') + "B10261952 from the second piece\n" + "S0101" +
+         std::string(248, 'w') + "\r\n" +  // 254 once the pair is one line feed
+         "!         a message\n"
+         "\n"
+         "# a comment\n"
+         "B1026\n"
+         "B0101\n"
+         "S12\n"
+         "\xEF\xBB\xBF"
+         "S0101 a byte-order mark, not at the start\n"
+         "S0101 the last line, without a line feed";
+}
+
+// The fast reading hands on exactly the pieces the piece-by-piece reading
+// does, wherever the reads end and wherever the block ends.
+TEST(DayPieces, FastReadingAgreesWithPieceByPiece) {
+  const std::string edges = "\xEF\xBB\xBF" + edge_cases();
+  const std::vector<std::string> expected =
+      pieces_for_day(edges, edges.size(), next_piece_for_day_by_pieces);
+  ASSERT_GE(expected.size(), 10u);
+  for (size_t chunk = 1; chunk <= 300; ++chunk) {
+    ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day), expected) << "reads of " << chunk;
+    ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day_by_pieces), expected) << chunk;
+  }
+  // The edge cases at every offset across the end of the first block.
+  const std::string cases = edge_cases();
+  std::string filler;
+  while (filler.size() + cases.size() + 100 < TextReader::block_size) {
+    filler += "S01021900 filler for another day\n";
+  }
+  for (size_t pad = 0; pad < cases.size() + 100; ++pad) {
+    const std::string bytes = filler + std::string(pad, '\n') + cases + "\n" + filler;
+    ASSERT_EQ(pieces_for_day(bytes, bytes.size(), next_piece_for_day),
+              pieces_for_day(bytes, bytes.size(), next_piece_for_day_by_pieces))
+        << pad;
+  }
 }
 
 }  // namespace

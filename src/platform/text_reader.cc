@@ -12,22 +12,35 @@ namespace zorv {
 // and a carriage return and line feed, or 254 and a line feed.
 static constexpr size_t window = text_piece_max + 2;
 
+ssize_t TextReader::read_file(void* context, char* buffer, size_t size) {
+  return ::read(*static_cast<int*>(context), buffer, size);
+}
+
 bool TextReader::open(const char* path) {
   close();
+  int fd;
   do {
-    fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) return false;
+    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  fd_ = fd;
+  open(read_file, &fd_);
+  return true;
+}
+
+void TextReader::open(Source source, void* context) {
+  source_ = source;
+  context_ = context;
   at_end_ = false;
   begin_ = end_ = 0;
   fill();
   if (end_ >= 3 && memcmp(buffer_, "\xEF\xBB\xBF", 3) == 0) begin_ = 3;  // byte-order mark
-  return true;
 }
 
 void TextReader::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  source_ = nullptr;
   at_end_ = true;
   begin_ = end_ = 0;
 }
@@ -40,7 +53,7 @@ void TextReader::fill() {
     begin_ = 0;
   }
   while (end_ < sizeof buffer_) {
-    const ssize_t n = ::read(fd_, buffer_ + end_, sizeof buffer_ - end_);
+    const ssize_t n = source_(context_, buffer_ + end_, sizeof buffer_ - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       at_end_ = true;
@@ -49,6 +62,7 @@ void TextReader::fill() {
     end_ += static_cast<size_t>(n);
     if (end_ - begin_ >= window) break;  // enough to decide the next piece
   }
+  mark_line_bytes(buffer_, end_, line_bytes_);
 }
 
 bool TextReader::next_line(const char*& piece, size_t& length) {
