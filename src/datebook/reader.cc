@@ -12,10 +12,10 @@ DayDigits day_digits(const ShownDate& date) {
 
 bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& piece,
                         size_t& length) {
+  const uint32_t today = day.columns();
   for (;;) {
-    reader.skip_whole_lines([&day](const char* line, size_t line_length) {
-      return is_for_another_day(line, line_length, day);
-    });
+    reader.skip_whole_lines<dated_line_min>(
+        [today](const char* line, size_t) { return is_dated_for_another_day(line, today); });
     if (!reader.next_line(piece, length)) return false;
     if (!is_for_another_day(piece, length, day)) return true;
   }

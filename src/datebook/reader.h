@@ -54,21 +54,34 @@ void read_datebook_file(const DatebookReading& reading, const char* path, const 
 /// The shown month and day as a record writes them in columns 2 to 5: "1026".
 struct DayDigits {
   char digits[4];
+
+  /// The four bytes as they lie in memory, for comparing with a line's.
+  uint32_t columns() const {
+    uint32_t value;
+    memcpy(&value, digits, 4);
+    return value;
+  }
 };
 DayDigits day_digits(const ShownDate& date);
 
-/// True for a piece of a line that is a record or a comment whose columns 2
-/// to 5 are four digits other than the day's: it cannot matter that day.
-inline bool is_for_another_day(const char* line, size_t length, const DayDigits& day) {
-  if (length < dated_line_min || line[0] == '!') return false;
-  uint32_t columns, today;
+/// True for a piece of a line of at least dated_line_min bytes that is a
+/// record or a comment whose columns 2 to 5 are four digits other than
+/// today's (DayDigits::columns()): it cannot matter that day.
+inline bool is_dated_for_another_day(const char* line, uint32_t today) {
+  uint32_t columns;
   memcpy(&columns, line + month_offset, 4);
-  memcpy(&today, day.digits, 4);
-  const bool digits = (columns & 0xF0F0F0F0u) == 0x30303030u &&
-                      ((columns + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
-  return digits && columns != today;
+  // Four digits when each byte less '0' is 0 to 9: adding 0x76 then leaves
+  // every high bit clear. A byte below '0' borrows from the next one, but is
+  // itself caught.
+  const uint32_t x = columns - 0x30303030u;
+  const bool digits = ((x | (x + 0x76767676u)) & 0x80808080u) == 0;
+  return digits && columns != today && line[0] != '!';
 }
 
+/// The same for any piece of a line.
+inline bool is_for_another_day(const char* line, size_t length, const DayDigits& day) {
+  return length >= dated_line_min && is_dated_for_another_day(line, day.columns());
+}
 /// The next piece of the reader's file that could matter on the day: every
 /// piece but those for another day. Whole lines for another day are passed
 /// over in the reader's buffer, without a call or a copy each. Returns

@@ -219,8 +219,10 @@ struct ChunkedBytes {
 
 using PieceReader = bool (*)(TextReader&, const DayDigits&, const char*&, size_t&);
 
-std::vector<std::string> pieces_for_day(const std::string& bytes, size_t chunk, PieceReader next) {
+std::vector<std::string> pieces_for_day(const std::string& bytes, size_t chunk, PieceReader next,
+                                        LineByteScan scan = best_line_byte_scan()) {
   auto reader = std::make_unique<TextReader>();
+  reader->use_scan(scan);
   ChunkedBytes source{&bytes, chunk};
   reader->open(ChunkedBytes::read, &source);
   const DayDigits day = day_digits(shown_date(1997, 10, 26));
@@ -265,7 +267,11 @@ TEST(DayPieces, FastReadingAgreesWithPieceByPiece) {
       pieces_for_day(edges, edges.size(), next_piece_for_day_by_pieces);
   ASSERT_GE(expected.size(), 10u);
   for (size_t chunk = 1; chunk <= 300; ++chunk) {
-    ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day), expected) << "reads of " << chunk;
+    for (LineByteScan scan : {LineByteScan::portable, LineByteScan::sse2, LineByteScan::avx2}) {
+      if (!line_byte_scan_available(scan)) continue;
+      ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day, scan), expected)
+          << "reads of " << chunk << ", scan " << static_cast<int>(scan);
+    }
     ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day_by_pieces), expected) << chunk;
   }
   // The edge cases at every offset across the end of the first block.

@@ -1,33 +1,92 @@
-// Finds, across a whole block of bytes at once, the bytes that text-mode
-// reading treats specially: line feeds, carriage returns and NULs. The
-// result is a bitmap, one bit per byte, that a reader walks with a count of
-// trailing zeros instead of looking at every byte.
+// Finds, 64 bytes at a time, the bytes that text-mode reading treats
+// specially: line feeds, carriage returns and NULs. A reader walks the
+// resulting bits with a count of trailing zeros instead of looking at every
+// byte. There are three ways, each giving the same bits: AVX2 where the
+// processor has it, SSE2 (always there on x86-64), and a portable one of
+// eight bytes at a time for other machines.
 #ifndef ZORV_PLATFORM_LINE_BYTES_H
 #define ZORV_PLATFORM_LINE_BYTES_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zorv {
 
-/// The words of a bitmap for size bytes.
-constexpr size_t line_bitmap_words(size_t size) { return (size + 63) / 64; }
-
-/// Sets bit i % 64 of bits[i / 64] when data[i] is '\n', '\r' or '\0', and
-/// clears it otherwise, for every i below size; the bits beyond size in the
-/// last word are clear. bits holds line_bitmap_words(size) words. Uses AVX2
-/// where the processor has it, else SSE2 on x86-64, else a portable scan of
-/// eight bytes at a time.
-void mark_line_bytes(const char* data, size_t size, uint64_t* bits);
-
-/// The ways of marking, each giving the same bitmap.
 enum class LineByteScan { portable, sse2, avx2 };
 
 /// True when this build and this processor can use the scan.
 bool line_byte_scan_available(LineByteScan scan);
 
-/// mark_line_bytes() with one scan, which must be available.
-void mark_line_bytes_with(LineByteScan scan, const char* data, size_t size, uint64_t* bits);
+/// The best scan this processor has, found once.
+LineByteScan best_line_byte_scan();
+
+// Each of the following reads the 64 bytes at p and returns a word whose
+// bit i is set when p[i] is '\n', '\r' or '\0'.
+
+/// Eight bytes at a time.
+inline uint64_t line_bytes_portable(const char* p) {
+  constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+  // The high bit of each byte set where the byte of t is 0, exactly (no
+  // false hits from borrows, unlike the quick "has a zero byte" test).
+  const auto zero_bytes = [](uint64_t t) { return ~(((t & low7) + low7) | t | low7); };
+  uint64_t bits = 0;
+  for (size_t k = 0; k < 64; k += 8) {
+    uint64_t x;
+    memcpy(&x, p + k, 8);
+    if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) x = __builtin_bswap64(x);
+    const uint64_t hits = zero_bytes(x ^ 0x0A0A0A0A0A0A0A0AULL) |
+                          zero_bytes(x ^ 0x0D0D0D0D0D0D0D0DULL) | zero_bytes(x);
+    // The high bits of the eight bytes gathered into the low eight bits,
+    // the first byte lowest.
+    bits |= (((hits >> 7) * 0x0102040810204080ULL) >> 56) << k;
+  }
+  return bits;
+}
+
+#if defined(__x86_64__)
+
+inline uint64_t line_bytes_sse2(const char* p) {
+  const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i ret = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t bits = 0;
+  for (size_t k = 0; k < 64; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, feed), _mm_cmpeq_epi8(v, ret)),
+                                      _mm_cmpeq_epi8(v, zero));
+    bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hits))) << k;
+  }
+  return bits;
+}
+
+// One table lookup finds all three bytes: the table gives, for a byte's low
+// four bits, the one special byte with those bits ('\0' for 0, '\n' for A,
+// '\r' for D) or 0x80, which no byte below 0x80 equals; a byte of 0x80 or
+// above looks up 0 and so equals nothing.
+__attribute__((target("avx2"))) inline uint32_t line_bytes_avx2_half(__m256i v) {
+  const __m256i table =
+      _mm256_setr_epi8('\0', -128, -128, -128, -128, -128, -128, -128, -128, -128, '\n', -128, -128,
+                       '\r', -128, -128, '\0', -128, -128, -128, -128, -128, -128, -128, -128, -128,
+                       '\n', -128, -128, '\r', -128, -128);
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(table, v))));
+}
+
+__attribute__((target("avx2"))) inline uint64_t line_bytes_avx2(const char* p) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  return line_bytes_avx2_half(low) | static_cast<uint64_t>(line_bytes_avx2_half(high)) << 32;
+}
+
+#endif
+
+/// The bits of the 64 bytes at p with one scan, which must be available.
+uint64_t line_bytes_with(LineByteScan scan, const char* p);
 
 }  // namespace zorv
 

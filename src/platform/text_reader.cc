@@ -52,8 +52,8 @@ void TextReader::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  while (end_ < sizeof buffer_) {
-    const ssize_t n = source_(context_, buffer_ + end_, sizeof buffer_ - end_);
+  while (end_ < block_size) {
+    const ssize_t n = source_(context_, buffer_ + end_, block_size - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       at_end_ = true;
@@ -62,7 +62,6 @@ void TextReader::fill() {
     end_ += static_cast<size_t>(n);
     if (end_ - begin_ >= window) break;  // enough to decide the next piece
   }
-  mark_line_bytes(buffer_, end_, line_bytes_);
 }
 
 bool TextReader::next_line(const char*& piece, size_t& length) {

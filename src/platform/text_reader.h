@@ -5,9 +5,9 @@
 // text_piece_max characters, counted after that translation.
 //
 // next_line() is that reading, piece by piece. skip_whole_lines() passes
-// over plain lines ahead without delivering them, from a bitmap of the
-// block's line feeds, carriage returns and NULs made once per block: a
-// reader that skips the lines it has no use for and takes the rest with
+// over plain lines ahead without delivering them, finding the line feeds,
+// carriage returns and NULs of 64 bytes at a time (platform/line_bytes.h):
+// a reader that skips the lines it has no use for and takes the rest with
 // next_line() sees exactly what next_line() alone would have given it.
 #ifndef ZORV_PLATFORM_TEXT_READER_H
 #define ZORV_PLATFORM_TEXT_READER_H
@@ -44,6 +44,10 @@ class TextReader {
   /// Reads from a source of the caller's instead of a file.
   void open(Source source, void* context);
 
+  /// The scan skip_whole_lines() uses: the best the processor has, unless a
+  /// test asks for another (which must be available).
+  void use_scan(LineByteScan scan) { scan_ = scan; }
+
   /// The next piece of a line: 1 to text_piece_max bytes, ending in a line
   /// feed unless the line was longer or the file ends without one. The bytes
   /// stay valid until the next call. Returns false at the end of the file
@@ -52,53 +56,94 @@ class TextReader {
 
   /// Passes over the lines ahead, in the bytes already read, while each is
   /// plain and skippable(line, length) says so: a plain line ends in a line
-  /// feed, holds no carriage return and no NUL, and is at most
+  /// feed, holds no carriage return and no NUL, and has shortest to
   /// text_piece_max bytes with its line feed, so that next_line() would
   /// have given it whole as one piece. Stops before the first other line,
   /// and at the end of what has been read.
-  template <class Skippable>
+  template <size_t shortest, class Skippable>
   void skip_whole_lines(Skippable&& skippable);
 
   void close();
 
  private:
-  void fill();  // moves what is left to the front, reads more, marks it
+  void fill();  // moves what is left to the front and reads more
 
   static ssize_t read_file(void* context, char* buffer, size_t size);
+
+  // The body of skip_whole_lines() for one scan, inlined into a function
+  // built for that scan's instructions.
+  template <size_t shortest, class LineBytes, class Skippable>
+  __attribute__((always_inline)) inline void skip_with(LineBytes line_bytes, Skippable& skippable);
+#if defined(__x86_64__)
+  template <size_t shortest, class Skippable>
+  __attribute__((target("avx2,bmi,bmi2"))) void skip_avx2(Skippable& skippable);
+#endif
 
   Source source_ = nullptr;
   void* context_ = nullptr;
   int fd_ = -1;
   bool at_end_ = true;
+  LineByteScan scan_ = best_line_byte_scan();
   size_t begin_ = 0;  // first byte not yet delivered
   size_t end_ = 0;    // one past the last byte read
+  // The scan reads 64 bytes at a time from multiples of 64 in the buffer,
+  // never past its end; what it finds beyond end_ is not used.
+  static_assert(block_size % 64 == 0);
   char buffer_[block_size];
-  uint64_t line_bytes_[line_bitmap_words(block_size)];  // of buffer_[0, end_)
 };
 
-template <class Skippable>
+template <size_t shortest, class Skippable>
 void TextReader::skip_whole_lines(Skippable&& skippable) {
-  const size_t words = line_bitmap_words(end_);
-  size_t start = begin_;
-  size_t index = start / 64;
-  if (index >= words) return;
-  uint64_t word = line_bytes_[index] & (~uint64_t{0} << (start % 64));
-  for (;;) {
-    while (word == 0) {
-      if (++index == words) {
-        begin_ = start;
-        return;
-      }
-      word = line_bytes_[index];
-    }
-    const size_t at = index * 64 + static_cast<size_t>(__builtin_ctzll(word));
-    word &= word - 1;
-    if (buffer_[at] != '\n') break;  // a carriage return or a NUL
-    const size_t length = at - start + 1;
-    if (length > text_piece_max || !skippable(buffer_ + start, length)) break;
-    start = at + 1;
+  static_assert(shortest >= 1 && shortest <= text_piece_max);
+  switch (scan_) {
+#if defined(__x86_64__)
+    case LineByteScan::avx2: skip_avx2<shortest>(skippable); return;
+    case LineByteScan::sse2: skip_with<shortest>(line_bytes_sse2, skippable); return;
+#endif
+    default: skip_with<shortest>(line_bytes_portable, skippable); return;
   }
-  begin_ = start;
+}
+
+#if defined(__x86_64__)
+template <size_t shortest, class Skippable>
+void TextReader::skip_avx2(Skippable& skippable) {
+  skip_with<shortest>(line_bytes_avx2, skippable);
+}
+#endif
+
+template <size_t shortest, class LineBytes, class Skippable>
+void TextReader::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
+  Skippable skippable = caller_skippable;  // a copy the compiler can keep in registers
+  // 64 bytes at a time from multiples of 64 in the buffer; in the first
+  // word the bits before begin_ are cleared, in the last those from end_ on.
+  size_t chunk = begin_ / 64 * 64;
+  if (chunk >= end_) return;
+  const size_t full_end = end_ / 64 * 64;  // chunks below this are whole
+  const char* line = buffer_ + begin_;
+  uint64_t word = line_bytes(buffer_ + chunk) & (~uint64_t{0} << (begin_ % 64));
+  if (chunk == full_end) word &= (uint64_t{1} << (end_ - chunk)) - 1;
+  for (;;) {
+    const char* base = buffer_ + chunk;
+    while (word != 0) {
+      const char* feed = base + __builtin_ctzll(word);
+      word &= word - 1;
+      if (*feed != '\n') goto stop;  // a carriage return or a NUL
+      const size_t length = static_cast<size_t>(feed - line) + 1;
+      if (length - shortest > text_piece_max - shortest) goto stop;  // too short or too long
+      if (!skippable(line, length)) goto stop;
+      line = feed + 1;
+    }
+    chunk += 64;
+    if (chunk < full_end) {
+      word = line_bytes(buffer_ + chunk);
+    } else if (chunk < end_) {
+      word = line_bytes(buffer_ + chunk) & ((uint64_t{1} << (end_ - chunk)) - 1);
+    } else {
+      break;
+    }
+  }
+stop:
+  begin_ = static_cast<size_t>(line - buffer_);
 }
 
 }  // namespace zorv
