@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# make bench: start-up, a big datebook and peak memory, each as a ratio
-# against its goal. Needs hyperfine (installed when missing).
+# make bench: ZORV's speed and memory against references, each as a ratio
+# with its goal. Every timed comparison runs in several rounds of many runs
+# each; the ratio is the median of the rounds' medians, and the spread of
+# the rounds is shown beside it. Exits with 1 when a goal is missed, naming
+# it. Needs hyperfine (installed when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 zorv="$PWD/build/release/ZORV"
 work="$PWD/build/bench"
-mkdir -p "$work/empty" "$work/big" "$work/small"
+rounds=${BENCH_ROUNDS:-5}
+mkdir -p "$work/empty" "$work/big" "$work/many"
 
 if ! command -v hyperfine >/dev/null 2>&1; then
   echo "installing hyperfine"
@@ -15,23 +19,37 @@ if ! command -v hyperfine >/dev/null 2>&1; then
 fi
 
 cc -O2 -o "$work/hello" bench/hello.c
+cc -O2 -static-pie -fPIE -o "$work/hello-static" bench/hello.c
 cc -O2 -o "$work/peak_rss" bench/peak_rss.c
 cc -O2 -o "$work/make_datebook" bench/make_datebook.c
-[ -s "$work/big/big.own" ] && [ "$work/big/big.own" -nt bench/make_datebook.c ] || "$work/make_datebook" 1000000 > "$work/big/big.own"
-[ -s "$work/small/small.own" ] && [ "$work/small/small.own" -nt bench/make_datebook.c ] || "$work/make_datebook" 100000 > "$work/small/small.own"
+cc -O2 -o "$work/make_library" bench/make_library.c
+[ -s "$work/big/big.own" ] && [ "$work/big/big.own" -nt bench/make_datebook.c ] ||
+  "$work/make_datebook" 1000000 > "$work/big/big.own"
+if [ ! -f "$work/many/.made" ] || [ bench/make_library.c -nt "$work/many/.made" ]; then
+  rm -rf "$work/many" && mkdir -p "$work/many" && "$work/make_library" "$work/many" && touch "$work/many/.made"
+fi
+# The files a run for 26 October reads, for cat to read from one process.
+many_read=$(cd "$work/many" && ls | grep -E '\.(own|all|Oct)$' | sed "s|^|$work/many/|" | tr '\n' ' ')
 
-# Median in seconds of each command, in order, from hyperfine's CSV export.
+# Medians in seconds of two commands, one round.
 medians() {
   local csv="$work/last.csv"
-  hyperfine -N --warmup 10 --runs "$1" --export-csv "$csv" "${@:2}" >"$work/hyperfine.log" 2>&1 ||
+  hyperfine -N --warmup 10 --runs "$1" --export-csv "$csv" "$2" "$3" >"$work/hyperfine.log" 2>&1 ||
     { cat "$work/hyperfine.log" >&2; exit 1; }
-  awk -F, 'NR > 1 { print $4 }' "$csv"
+  awk -F, 'NR > 1 { printf "%s ", $4 } END { print "" }' "$csv"
 }
 
-cd "$work/empty"
-read -r -d '' zorv_start hello_start < <(medians 300 "$zorv -F26101997" "$work/hello"; printf '\0') || true
-cd "$work"
-read -r -d '' zorv_big wc_big < <(medians 60 "$zorv -F26101997 -libdir=$work/big" "wc -l $work/big/big.own"; printf '\0') || true
+# "ZORV-median reference-median ratio low high": medians of the rounds.
+compare() {
+  local runs=$1 a=$2 b=$3 line
+  for _ in $(seq "$rounds"); do medians "$runs" "$a" "$b"; done |
+    awk '{ za[NR] = $1; ra[NR] = $2; q[NR] = $1 / $2 }
+         function median(v, n,   i, j, t) {
+           for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+           return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }
+         END { n = NR; lo = hi = q[1]; for (i = 1; i <= n; i++) { if (q[i] < lo) lo = q[i]; if (q[i] > hi) hi = q[i] }
+               printf "%.6f %.6f %.4f %.4f %.4f\n", median(za, n), median(ra, n), median(q, n), lo, hi }'
+}
 
 peak() {  # the largest of five runs, KiB
   local most=0 kib
@@ -41,17 +59,40 @@ peak() {  # the largest of five runs, KiB
   done
   echo "$most"
 }
+
+cd "$work/empty"
+read -r zs hs start_ratio start_lo start_hi < <(compare 300 "$zorv -F26101997" "$work/hello")
+read -r _ ss static_ratio static_lo static_hi < <(compare 300 "$zorv -F26101997" "$work/hello-static")
+cd "$work"
+read -r zb wb big_ratio big_lo big_hi < <(compare 100 "$zorv -F26101997 -libdir=$work/big" "wc -l $work/big/big.own")
+read -r zm cm many_ratio many_lo many_hi < <(compare 60 "$zorv -F26101997 -libdir=$work/many" "cat $many_read")
 rss_big=$(peak "$work/big")
-rss_small=$(peak "$work/small")
+rss_many=$(peak "$work/many")
 
 size_big=$(du -m "$work/big/big.own" | cut -f1)
 echo
-echo "ZORV benchmarks (medians; ratio = ZORV / reference, lower is better)"
-awk -v zs="$zorv_start" -v hs="$hello_start" -v zb="$zorv_big" -v wb="$wc_big" \
-    -v rb="$rss_big" -v rs="$rss_small" -v mb="$size_big" 'BEGIN {
-  printf "%-44s %10s %10s %7s %6s %s\n", "", "ZORV", "reference", "ratio", "goal", ""
-  r = zs / hs; printf "%-44s %8.2fms %8.2fms %7.2f %6.2f %s\n", "start-up: -F26101997 vs one-line C program", zs * 1000, hs * 1000, r, 1.25, (r <= 1.25 ? "met" : "MISSED")
-  r = zb / wb; printf "%-44s %8.2fms %8.2fms %7.2f %6.2f %s\n", "datebook: " mb " MB, 1,000,000 records vs wc -l", zb * 1000, wb * 1000, r, 1.5, (r <= 1.5 ? "met" : "MISSED")
-  r = rb / 4096; printf "%-44s %8dKiB %8dKiB %7.2f %6.2f %s\n", "peak memory, 1,000,000 records vs 4 MiB", rb, 4096, r, 1.0, (r <= 1.0 ? "met" : "MISSED")
-  r = rs / 4096; printf "%-44s %8dKiB %8dKiB %7.2f %6.2f %s\n", "peak memory, 100,000 records vs 4 MiB", rs, 4096, r, 1.0, (r <= 1.0 ? "met" : "MISSED")
+echo "ZORV benchmarks: $rounds rounds each; ratio = ZORV / reference (median of the rounds, their spread), lower is better"
+awk -v zs="$zs" -v hs="$hs" -v ss="$ss" -v r1="$start_ratio" -v l1="$start_lo" -v h1="$start_hi" \
+    -v r2="$static_ratio" -v l2="$static_lo" -v h2="$static_hi" \
+    -v zb="$zb" -v wb="$wb" -v r3="$big_ratio" -v l3="$big_lo" -v h3="$big_hi" -v mb="$size_big" \
+    -v zm="$zm" -v cm="$cm" -v r4="$many_ratio" -v l4="$many_lo" -v h4="$many_hi" \
+    -v rb="$rss_big" -v rm="$rss_many" 'BEGIN {
+  missed = 0
+  printf "%-52s %9s %9s %6s %13s %6s\n", "", "ZORV", "reference", "ratio", "spread", "goal"
+  row("start-up: -F26101997 vs one-line C program", zs * 1000, hs * 1000, "ms", r1, l1, h1, 1.0)
+  row("start-up vs the same program, static PIE (floor)", zs * 1000, ss * 1000, "ms", r2, l2, h2, 0)
+  row("datebook: " mb " MB, 1,000,000 records vs wc -l", zb * 1000, wb * 1000, "ms", r3, l3, h3, 1.0)
+  # The library goals are what the one-listing reader measured before it
+  # opened each file by its name in the listed directory and listed only
+  # the datebooks: 0.305 and 1,128 KiB.
+  row("library: 3,000 files, 2,250 read vs cat of them", zm * 1000, cm * 1000, "ms", r4, l4, h4, 0.30)
+  row("peak memory, 45 MB datebook vs 1,024 KiB", rb, 1024, "KiB", rb / 1024, rb / 1024, rb / 1024, 1.0)
+  row("peak memory, 3,000-file library vs 1,128 KiB", rm, 1128, "KiB", rm / 1128, rm / 1128, rm / 1128, 1.0)
+  if (missed) { printf "\n%d goal(s) MISSED\n", missed; exit 1 }
+  print "\nevery goal met"
+}
+function row(name, a, b, unit, r, lo, hi, goal) {
+  verdict = goal == 0 ? "" : (r <= goal ? "met" : "MISSED: " name)
+  if (goal != 0 && r > goal) missed++
+  printf "%-52s %7.2f%-2s %7.2f%-2s %6.3f %6.3f-%-6.3f %6s %s\n", name, a, unit == "ms" ? "ms" : "K", b, unit == "ms" ? "ms" : "K", r, lo, hi, goal == 0 ? "-" : sprintf("%.2f", goal), verdict
 }'

@@ -42,19 +42,6 @@ void library_access_dir(const char* library_dir, char* out) {
   }
 }
 
-namespace {
-
-// Joins a directory and a name into path; false when it would be longer
-// than path_max, since a cut path would name another file.
-bool join(char* path, const char* dir, size_t dir_length, const char* name, size_t name_length) {
-  if (dir_length + name_length > path_max) return false;
-  memcpy(path, dir, dir_length);
-  memcpy(path + dir_length, name, name_length + 1);
-  return true;
-}
-
-}  // namespace
-
 int scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table) {
   // shown and access spell the same directory with the same length.
   char shown[library_dir_room];
@@ -66,27 +53,26 @@ int scan_library(FILE* out, const Settings& settings, const ShownDate& date, Ent
   shown[spelled] = '\0';
   normalize_library_dir(shown);
 
+  const char* const suffixes[3] = {own_suffix, all_suffix, month_suffix(date.month)};
   DirListing listing;
-  const int error = listing.list(access);
+  const int error = listing.list(access, suffixes, 3);
   if (error != 0) return error;
 
   const DatebookReading reading{out, settings, date, table};
-  const char* const suffixes[3] = {own_suffix, all_suffix, month_suffix(date.month)};
   for (const char* suffix : suffixes) {
     for (size_t i = 0; i < listing.size(); ++i) {
       if (!listing.is_datebook(i, suffix)) continue;
       const char* name = listing.name(i);
       const size_t name_length = strlen(name);
-      char path[path_max + 1];
-      char shown_path[path_max + 1];
-      if (!join(path, access, dir_length, name, name_length)) {
-        char whole[library_dir_room + 256];  // a file name has at most 255 bytes
-        snprintf(whole, sizeof whole, "%s%s", shown, name);
-        print_cannot_open(out, whole);
+      char shown_path[library_dir_room + 256];  // a file name has at most 255 bytes
+      snprintf(shown_path, sizeof shown_path, "%s%s", shown, name);
+      if (dir_length + name_length > path_max) {
+        print_cannot_open(out, shown_path);  // a cut path would name another file
         continue;
       }
-      join(shown_path, shown, dir_length, name, name_length);
-      read_datebook_file(reading, path, shown_path);
+      // Opened by its name in the listed directory: the same file as the
+      // path, without walking the path again for each one.
+      read_datebook_file(reading, name, shown_path, listing.dir_fd());
     }
   }
   return 0;

@@ -43,9 +43,10 @@ bool add_entry(const DatebookReading& reading, const char* line, size_t length) 
 
 void print_cannot_open(FILE* out, const char* path) { fprintf(out, "cannot open '%s'\n", path); }
 
-void read_datebook_file(const DatebookReading& reading, const char* path, const char* shown_path) {
+void read_datebook_file(const DatebookReading& reading, const char* path, const char* shown_path,
+                        int dir_fd) {
   TextReader reader;
-  if (!reader.open(path)) {
+  if (!reader.open(path, dir_fd)) {
     print_cannot_open(reading.out, shown_path);
     return;
   }

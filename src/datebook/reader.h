@@ -3,6 +3,8 @@
 #ifndef ZORV_DATEBOOK_READER_H
 #define ZORV_DATEBOOK_READER_H
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,9 +49,11 @@ bool add_entry(const DatebookReading& reading, const char* line, size_t length);
 
 /// Reads one datebook file: prints its message lines at once and keeps its
 /// matching records (birthdays and events only while their feature is on).
-/// path is opened; shown_path is how the "cannot open" message names it.
-/// Once the table is full the file ends at the next line read.
-void read_datebook_file(const DatebookReading& reading, const char* path, const char* shown_path);
+/// path is opened, relative to the directory dir_fd unless absolute;
+/// shown_path is how the "cannot open" message names it. Once the table is
+/// full the file ends at the next line read.
+void read_datebook_file(const DatebookReading& reading, const char* path, const char* shown_path,
+                        int dir_fd = AT_FDCWD);
 
 /// The shown month and day as a record writes them in columns 2 to 5: "1026".
 struct DayDigits {

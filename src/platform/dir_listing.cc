@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -50,12 +51,45 @@ bool name_before(const char* a, const char* b) {
   return strcmp(a, b) < 0;                // compares bytes as unsigned
 }
 
-int DirListing::list(const char* dir) {
-  names_.clear();
-  entries_.clear();
-  DIR* directory = opendir(dir[0] != '\0' ? dir : ".");
+DirListing::~DirListing() {
+  clear();
+  free(names_);
+  free(entries_);
+}
+
+void DirListing::clear() {
+  count_ = 0;
+  names_used_ = 0;
+  if (directory_ != nullptr) closedir(static_cast<DIR*>(directory_));
+  directory_ = nullptr;
+  dir_fd_ = -1;
+}
+
+bool DirListing::grow(size_t name_bytes) {
+  if (count_ == entries_room_) {
+    const size_t room = entries_room_ == 0 ? 64 : entries_room_ * 2;
+    void* more = realloc(entries_, room * sizeof(Entry));
+    if (more == nullptr) return false;
+    entries_ = static_cast<Entry*>(more);
+    entries_room_ = room;
+  }
+  if (names_used_ + name_bytes > names_room_) {
+    size_t room = names_room_ == 0 ? 1024 : names_room_ * 2;
+    while (room < names_used_ + name_bytes) room *= 2;
+    void* more = realloc(names_, room);
+    if (more == nullptr) return false;
+    names_ = static_cast<char*>(more);
+    names_room_ = room;
+  }
+  return true;
+}
+
+int DirListing::list(const char* dir, const char* const* suffixes, size_t suffix_count) {
+  clear();
+  DIR* const directory = opendir(dir[0] != '\0' ? dir : ".");
+  directory_ = directory;
   if (directory == nullptr) return errno != 0 ? errno : EIO;
-  const int dir_fd = dirfd(directory);
+  const int fd = dirfd(directory);
   int error = 0;
   for (;;) {
     errno = 0;
@@ -66,17 +100,27 @@ int DirListing::list(const char* dir) {
     }
     const char* name = entry->d_name;
     if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-    entries_.push_back(Entry{static_cast<uint32_t>(names_.size()), type_of(dir_fd, entry)});
-    names_.append(name, strlen(name) + 1);
+    if (suffixes != nullptr) {
+      bool wanted = false;
+      for (size_t i = 0; i < suffix_count && !wanted; ++i) wanted = has_suffix(name, suffixes[i]);
+      if (!wanted || name[0] == '.') continue;
+    }
+    const size_t bytes = strlen(name) + 1;
+    if (!grow(bytes)) {
+      error = ENOMEM;
+      break;
+    }
+    entries_[count_++] = Entry{static_cast<uint32_t>(names_used_), type_of(fd, entry)};
+    memcpy(names_ + names_used_, name, bytes);
+    names_used_ += bytes;
   }
-  closedir(directory);
   if (error != 0) {
-    names_.clear();
-    entries_.clear();
+    clear();
     return error;
   }
-  std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
-    return name_before(names_.data() + a.offset, names_.data() + b.offset);
+  dir_fd_ = fd;
+  std::sort(entries_, entries_ + count_, [this](const Entry& a, const Entry& b) {
+    return name_before(names_ + a.offset, names_ + b.offset);
   });
   return 0;
 }

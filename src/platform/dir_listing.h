@@ -5,8 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 namespace zorv {
 
@@ -16,15 +14,26 @@ enum class EntryType : uint8_t { file, directory, other };
 
 class DirListing {
  public:
-  /// Reads the entries of dir as the system spells it ("" is the current
-  /// directory), "." and ".." left out. Returns 0, or the errno of a
-  /// directory that cannot be opened or read; then the listing is empty.
-  int list(const char* dir);
+  DirListing() = default;
+  DirListing(const DirListing&) = delete;
+  DirListing& operator=(const DirListing&) = delete;
+  ~DirListing();
 
-  size_t size() const { return entries_.size(); }
+  /// Reads the entries of dir as the system spells it ("" is the current
+  /// directory), "." and ".." left out. With suffixes, only the names that
+  /// do not start with "." and end in "." and one of them (any case) are
+  /// kept. Returns 0, or the errno of a directory that cannot be opened or
+  /// read; then the listing is empty.
+  int list(const char* dir, const char* const* suffixes = nullptr, size_t suffix_count = 0);
+
+  /// The directory, open while the listing lives, for opening its entries
+  /// with openat(); -1 when nothing is listed.
+  int dir_fd() const { return dir_fd_; }
+
+  size_t size() const { return count_; }
 
   /// Entry i in name order: without regard to ASCII case, ties in byte order.
-  const char* name(size_t i) const { return names_.data() + entries_[i].offset; }
+  const char* name(size_t i) const { return names_ + entries_[i].offset; }
   EntryType type(size_t i) const { return entries_[i].type; }
 
   /// True for entry i when ZORV reads it as a datebook with that suffix: an
@@ -37,8 +46,20 @@ class DirListing {
     uint32_t offset;  // of the name in names_
     EntryType type;
   };
-  std::string names_;  // every name with its terminator
-  std::vector<Entry> entries_;
+  // Plain arrays from malloc: the listing is all ZORV allocates, and the
+  // standard containers would bring the exception machinery into the
+  // static program (and its pages into memory) for nothing.
+  bool grow(size_t name_bytes);  // room for one more entry and name
+  void clear();
+
+  char* names_ = nullptr;  // every name with its terminator
+  size_t names_used_ = 0;
+  size_t names_room_ = 0;
+  Entry* entries_ = nullptr;
+  size_t count_ = 0;
+  size_t entries_room_ = 0;
+  void* directory_ = nullptr;  // the DIR the listing was read from
+  int dir_fd_ = -1;
 };
 
 /// True when name ends in "." and suffix, compared without regard to ASCII

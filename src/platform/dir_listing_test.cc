@@ -115,3 +115,31 @@ TEST(DirListing, EmptyDirectoryMeansTheCurrentOne) {
 
 }  // namespace
 }  // namespace zorv
+
+namespace zorv {
+namespace {
+
+TEST(DirListing, OnlyTheSuffixesAskedFor) {
+  TempDir dir;
+  for (const char* name :
+       {"a.own", "b.OWN", "c.all", "d.Oct", "e.txt", ".hidden.own", "f.oct.bak"}) {
+    dir.write(name, "");
+  }
+  dir.make_dir("sub.own");
+  const char* const suffixes[] = {"own", "Oct"};
+  DirListing listing;
+  ASSERT_EQ(listing.list(dir.path().c_str(), suffixes, 2), 0);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < listing.size(); ++i) names.emplace_back(listing.name(i));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.own", "b.OWN", "d.Oct", "sub.own"}));
+  EXPECT_GE(listing.dir_fd(), 0);
+  // Many names, to make the listing grow.
+  for (int i = 0; i < 3000; ++i) dir.write("many/" + std::to_string(i) + ".own", "");
+  ASSERT_EQ(listing.list(dir.at("many").c_str(), suffixes, 2), 0);
+  EXPECT_EQ(listing.size(), 3000u);
+  EXPECT_STREQ(listing.name(0), "0.own");
+  EXPECT_STREQ(listing.name(2999), "999.own");
+}
+
+}  // namespace
+}  // namespace zorv

@@ -18,11 +18,9 @@ bool line_byte_scan_available(LineByteScan scan) {
 }
 
 LineByteScan best_line_byte_scan() {
-  static const LineByteScan best = line_byte_scan_available(LineByteScan::avx2) ? LineByteScan::avx2
-                                   : line_byte_scan_available(LineByteScan::sse2)
-                                       ? LineByteScan::sse2
-                                       : LineByteScan::portable;
-  return best;
+  if (line_byte_scan_available(LineByteScan::avx2)) return LineByteScan::avx2;
+  if (line_byte_scan_available(LineByteScan::sse2)) return LineByteScan::sse2;
+  return LineByteScan::portable;
 }
 
 uint64_t line_bytes_with(LineByteScan scan, const char* p) {

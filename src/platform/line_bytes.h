@@ -22,7 +22,7 @@ enum class LineByteScan { portable, sse2, avx2 };
 /// True when this build and this processor can use the scan.
 bool line_byte_scan_available(LineByteScan scan);
 
-/// The best scan this processor has, found once.
+/// The best scan this processor has.
 LineByteScan best_line_byte_scan();
 
 // Each of the following reads the 64 bytes at p and returns a word whose

@@ -16,11 +16,11 @@ ssize_t TextReader::read_file(void* context, char* buffer, size_t size) {
   return ::read(*static_cast<int*>(context), buffer, size);
 }
 
-bool TextReader::open(const char* path) {
+bool TextReader::open(const char* path, int dir_fd) {
   close();
   int fd;
   do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    fd = ::openat(dir_fd, path, O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   fd_ = fd;

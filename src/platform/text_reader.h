@@ -12,6 +12,7 @@
 #ifndef ZORV_PLATFORM_TEXT_READER_H
 #define ZORV_PLATFORM_TEXT_READER_H
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -38,8 +39,10 @@ class TextReader {
   /// most size), 0 at the end, or -1 with errno set.
   using Source = ssize_t (*)(void* context, char* buffer, size_t size);
 
-  /// Opens path for reading; false when it cannot be opened.
-  bool open(const char* path);
+  /// Opens path, relative to the directory dir_fd (AT_FDCWD for the current
+  /// one) unless it is absolute, for reading; false when it cannot be
+  /// opened.
+  bool open(const char* path, int dir_fd = AT_FDCWD);
 
   /// Reads from a source of the caller's instead of a file.
   void open(Source source, void* context);
