@@ -9,7 +9,7 @@ fail() { echo "check_install: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 p=$work/prefix
-for f in bin/ZORV share/man/man1/ZORV.1 share/doc/zorv/ZORV.DOC \
+for f in bin/ZORV bin/zorvbook share/man/man1/ZORV.1 share/man/man1/zorvbook.1 share/doc/zorv/ZORV.DOC \
          share/zorv/library/family.own share/zorv/library/world.all share/zorv/library/holidays.Dec; do
   [ -f "$p/$f" ] || fail "missing $f"
 done
@@ -20,6 +20,7 @@ grep -qx "$p/bin/zorv" "$build/install_manifest.txt" || fail "the manifest does 
 out=$("$p/bin/zorv" -F26101997 "-libdir=$p/share/zorv/library")
 grep -q '^In 1952 Jane Doe$' <<<"$out" || fail "the installed ZORV did not show the sample library"
 grep -q "^That's all for TODAY.$" <<<"$out" || fail "the installed ZORV did not finish"
+"$p/bin/zorvbook" check "$p/share/zorv/library" >/dev/null 2>&1 || fail "the installed zorvbook finds errors in the sample library"
 
 # DESTDIR: everything under it, nothing elsewhere.
 mkdir "$work/dest"
@@ -30,13 +31,15 @@ DESTDIR="$work/dest" cmake --install "$build" --prefix /opt/zorv-check >/dev/nul
 unexpected=$(cd "$work/dest" && find . -mindepth 1 -not -path './opt' -not -path './opt/zorv-check*')
 [ -z "$unexpected" ] || fail "unexpected files: $unexpected"
 
-# The manual page renders without warnings, where man is installed.
-if command -v man >/dev/null 2>&1; then
-  warnings=$(MANWIDTH=80 man -l "$p/share/man/man1/ZORV.1" 2>&1 >/dev/null || true)
-  [ -z "$warnings" ] || fail "man -l warns: $warnings"
-  if command -v groff >/dev/null 2>&1; then
-    warnings=$(groff -man -ww -z "$p/share/man/man1/ZORV.1" 2>&1 || true)
-    [ -z "$warnings" ] || fail "groff warns: $warnings"
+# The manual pages render without warnings, where man is installed.
+for page in ZORV.1 zorvbook.1; do
+  if command -v man >/dev/null 2>&1; then
+    warnings=$(MANWIDTH=80 man -l "$p/share/man/man1/$page" 2>&1 >/dev/null || true)
+    [ -z "$warnings" ] || fail "man -l warns on $page: $warnings"
   fi
-fi
+  if command -v groff >/dev/null 2>&1; then
+    warnings=$(groff -man -ww -z "$p/share/man/man1/$page" 2>&1 || true)
+    [ -z "$warnings" ] || fail "groff warns on $page: $warnings"
+  fi
+done
 echo "install tree complete"

@@ -1,0 +1,5 @@
+#include <cstdio>
+
+#include "zorvbook/commands.h"
+
+int main(int argc, char** argv) { return zorv::zorvbook_main(argc, argv, stdout, stderr); }
