@@ -1,5 +1,6 @@
 #include "datebook/format.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/ascii.h"
@@ -27,10 +28,7 @@ size_t sequence_length(unsigned char c) {
   return 0;
 }
 
-// Where to cut text (length bytes) to keep at most cut bytes: before the
-// well-formed UTF-8 sequence that the cut would split, else at cut. A text
-// that is not UTF-8 there (Latin-1, say) is cut where it was.
-size_t character_boundary(const unsigned char* text, size_t length, size_t cut) {
+size_t utf8_boundary(const unsigned char* text, size_t length, size_t cut) {
   for (size_t back = 1; back <= 3 && back <= cut; ++back) {
     const size_t start = cut - back;
     if (is_continuation(text[start])) continue;
@@ -45,6 +43,30 @@ size_t character_boundary(const unsigned char* text, size_t length, size_t cut) 
 }
 
 }  // namespace
+
+size_t character_boundary(const char* text, size_t length, size_t cut) {
+  return cut >= length ? length
+                       : utf8_boundary(reinterpret_cast<const unsigned char*>(text), length, cut);
+}
+
+size_t write_record(char* buffer, size_t size, char kind, int32_t month, int32_t day, int32_t year,
+                    bool hide_year, const char* text, size_t text_length) {
+  if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
+  if (year < record_year_min || year > record_year_max) return 0;
+  char head[text_offset + 1];
+  if (year == 0) {
+    snprintf(head, sizeof head, "%c%02d%02d    %c", kind, month, day,
+             hide_year ? hide_year_letter : ' ');
+  } else {
+    snprintf(head, sizeof head, "%c%02d%02d%4d%c", kind, month, day, year,
+             hide_year ? hide_year_letter : ' ');
+  }
+  if (text_offset + text_length + 1 > size) return 0;
+  memcpy(buffer, head, text_offset);
+  memcpy(buffer + text_offset, text, text_length);
+  buffer[text_offset + text_length] = '\0';
+  return text_offset + text_length;
+}
 
 LineKind line_kind(char first) {
   switch (first) {
@@ -81,7 +103,7 @@ size_t entry_text(const Record& record, char* out) {
   if (ends_in_feed && add_feed) --length;
   const size_t room = add_feed ? entry_text_max - 1 : entry_text_max;
   if (length > room) {
-    length = character_boundary(reinterpret_cast<const unsigned char*>(record.text), length, room);
+    length = character_boundary(record.text, length, room);
   }
   memcpy(out, record.text, length);
   if (add_feed) out[length++] = '\n';

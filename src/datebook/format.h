@@ -72,6 +72,28 @@ Record read_record(const char* line, size_t length);
 /// cut to make room, before a UTF-8 character the cut would split.
 size_t entry_text(const Record& record, char* out);
 
+/// Where to cut text (length bytes) to keep at most cut bytes: before the
+/// well-formed UTF-8 character (a lead byte C2 to F4 and its continuation
+/// bytes) that the cut would split, else at cut; a text that is not UTF-8
+/// there is cut at cut.
+size_t character_boundary(const char* text, size_t length, size_t cut);
+
+/// The longest text a record line can give (entry_text_max less the line
+/// feed).
+constexpr size_t record_text_max = entry_text_max - 1;
+
+/// The years columns 6 to 9 can hold.
+constexpr int32_t record_year_min = -999;
+constexpr int32_t record_year_max = 9999;
+
+/// Writes a record line without its line end: the kind letter, the month
+/// and day, the year right-aligned in columns 6 to 9 (blank for 0), column
+/// 10 ('C' when hide_year), then the text. Returns the length, or 0 when
+/// the date or the year cannot be written or the line does not fit size
+/// bytes and a terminator.
+size_t write_record(char* buffer, size_t size, char kind, int32_t month, int32_t day, int32_t year,
+                    bool hide_year, const char* text, size_t text_length);
+
 /// The text of a message line: from column 11 up to the first NUL. Its
 /// length is 0 for a shorter line.
 size_t message_text(const char* line, size_t length, const char*& text);

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "datebook/format.h"
 #include "datebook/reader.h"
+#include "platform/dir_listing.h"
 #include "records/settings.h"
 #include "records/shown_date.h"
 
@@ -41,6 +43,24 @@ void library_access_dir(const char* library_dir, char* out);
 /// opened: it is reported as a file that cannot be opened. Returns 0, or
 /// the errno of a directory that cannot be listed (then nothing is read).
 int scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table);
+
+/// Calls visit(i, month) for each entry i of a listing of a library
+/// directory that ZORV reads in some month, in its order of reading: the
+/// "own" datebooks, the "all" ones (month 0), then those of January to
+/// December (month 1 to 12), each group in name order.
+template <class Visit>
+void for_each_datebook(const DirListing& listing, Visit&& visit) {
+  for (const char* suffix : {own_suffix, all_suffix}) {
+    for (size_t i = 0; i < listing.size(); ++i) {
+      if (listing.is_datebook(i, suffix)) visit(i, 0);
+    }
+  }
+  for (int32_t month = 1; month <= 12; ++month) {
+    for (size_t i = 0; i < listing.size(); ++i) {
+      if (listing.is_datebook(i, month_suffix(month))) visit(i, month);
+    }
+  }
+}
 
 }  // namespace zorv
 

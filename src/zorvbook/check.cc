@@ -15,6 +15,7 @@
 #include "platform/dir_listing.h"
 #include "platform/text_reader.h"
 #include "zorvbook/names.h"
+#include "zorvbook/pieces.h"
 
 namespace zorv {
 
@@ -39,20 +40,6 @@ struct DatedRecord {
 struct FileFacts {
   std::string file;
   std::vector<DatedRecord> records;
-};
-
-// The bytes of a file, from memory, for TextReader.
-struct MemorySource {
-  const std::string* bytes;
-  size_t at = 0;
-
-  static ssize_t read(void* context, char* buffer, size_t size) {
-    MemorySource& self = *static_cast<MemorySource*>(context);
-    const size_t n = std::min(size, self.bytes->size() - self.at);
-    memcpy(buffer, self.bytes->data() + self.at, n);
-    self.at += n;
-    return static_cast<ssize_t>(n);
-  }
 };
 
 // The encoding a file's first bytes show, when it is not 8-bit text.
@@ -264,15 +251,9 @@ class PieceChecker {
 // Reads the bytes as ZORV does and checks every piece of every line.
 void check_lines(const std::string& bytes, const std::string& file, int file_month,
                  Diagnostics& diagnostics, FileFacts& facts) {
-  MemorySource source{&bytes};
-  auto reader = std::make_unique<TextReader>();
-  reader->open(MemorySource::read, &source);
   PieceChecker checker(file, file_month, diagnostics, facts);
-  size_t line = 1, column = 1;
   bool after_full_piece = false;  // the piece before was 254 characters of a longer line
-  const char* piece;
-  size_t length;
-  while (reader->next_line(piece, length)) {
+  for_each_piece(bytes, [&](const char* piece, size_t length, size_t line, size_t column) {
     if (after_full_piece && !(length == 1 && piece[0] == '\n')) {
       diagnostics.report(Severity::error, file, line, column,
                          format("this line is longer than %zu characters: ZORV reads the rest, "
@@ -280,15 +261,8 @@ void check_lines(const std::string& bytes, const std::string& file, int file_mon
                                 text_piece_max));
     }
     checker.check(piece, length, line, column);
-    const bool ends_line = piece[length - 1] == '\n';
-    after_full_piece = !ends_line && length == text_piece_max;
-    if (ends_line) {
-      ++line;
-      column = 1;
-    } else {
-      column += length;
-    }
-  }
+    after_full_piece = piece[length - 1] != '\n' && length == text_piece_max;
+  });
 }
 
 // The month of a file name's month suffix, or 0.
@@ -340,23 +314,16 @@ bool check_file(const std::string& path, int file_month, Diagnostics& diagnostic
 size_t first_record_line(const std::string& path) {
   std::string bytes;
   if (!read_file(path, bytes) || wide_encoding(bytes) != nullptr) return 0;
-  MemorySource source{&bytes};
-  auto reader = std::make_unique<TextReader>();
-  reader->open(MemorySource::read, &source);
-  size_t line = 1;
-  bool line_start = true;
-  const char* piece;
-  size_t length;
-  while (reader->next_line(piece, length)) {
+  size_t found = 0;
+  for_each_piece(bytes, [&found](const char* piece, size_t length, size_t line, size_t column) {
     const LineKind kind = line_kind(piece[0]);
-    if (line_start && (kind == LineKind::birthday || kind == LineKind::event) && length >= 5 &&
-        is_digit(piece[1]) && is_digit(piece[2]) && is_digit(piece[3]) && is_digit(piece[4])) {
-      return line;
+    if (found == 0 && column == 1 && (kind == LineKind::birthday || kind == LineKind::event) &&
+        length >= 5 && is_digit(piece[1]) && is_digit(piece[2]) && is_digit(piece[3]) &&
+        is_digit(piece[4])) {
+      found = line;
     }
-    line_start = piece[length - 1] == '\n';
-    if (line_start) ++line;
-  }
-  return 0;
+  });
+  return found;
 }
 
 // The first file with records in a folder and its subfolders (a few deep),
@@ -423,26 +390,16 @@ void check_library(const std::string& path, Diagnostics& diagnostics) {
   std::vector<bool> read_by_zorv(listing.size(), false);
   std::vector<FileFacts> own_and_all;
   std::vector<std::pair<int, FileFacts>> month_files;
-  for (const char* suffix : {own_suffix, all_suffix}) {
-    for (size_t i = 0; i < listing.size(); ++i) {
-      if (!listing.is_datebook(i, suffix)) continue;
-      read_by_zorv[i] = true;
-      FileFacts facts;
-      if (check_file(dir + listing.name(i), 0, diagnostics, facts)) {
-        own_and_all.push_back(std::move(facts));
-      }
+  for_each_datebook(listing, [&](size_t i, int32_t month) {
+    read_by_zorv[i] = true;
+    FileFacts facts;
+    if (!check_file(dir + listing.name(i), month, diagnostics, facts)) return;
+    if (month == 0) {
+      own_and_all.push_back(std::move(facts));
+    } else {
+      month_files.emplace_back(month, std::move(facts));
     }
-  }
-  for (int32_t month = 1; month <= 12; ++month) {
-    for (size_t i = 0; i < listing.size(); ++i) {
-      if (!listing.is_datebook(i, month_suffix(month))) continue;
-      read_by_zorv[i] = true;
-      FileFacts facts;
-      if (check_file(dir + listing.name(i), month, diagnostics, facts)) {
-        month_files.emplace_back(month, std::move(facts));
-      }
-    }
-  }
+  });
   check_days(own_and_all, month_files, diagnostics);
 
   // What ZORV never reads, where it holds records.

@@ -11,6 +11,8 @@
 #include "version.h"
 #include "zorvbook/check.h"
 #include "zorvbook/diagnostics.h"
+#include "zorvbook/export.h"
+#include "zorvbook/import.h"
 #include "zorvbook/upcoming.h"
 
 namespace zorv {
@@ -75,6 +77,61 @@ int run_upcoming(const std::string& from, int days, const std::string& form,
   return list_upcoming(request, out, err);
 }
 
+int run_import(const std::vector<std::string>& inputs, const std::string& into, bool one_off,
+               FILE* out, FILE* err) {
+  std::vector<NewRecord> records;
+  std::vector<Skipped> skipped;
+  bool failed = false;
+  for (const std::string& input : inputs) {
+    std::string bytes, error;
+    Imported imported;
+    if (read_input(input, bytes, error)) {
+      imported = import_bytes(bytes, input == "-" ? "(standard input)" : input, one_off);
+      error = imported.error;
+    }
+    if (!error.empty()) {
+      fprintf(err, "zorvbook: %s\n", error.c_str());
+      failed = true;
+      continue;
+    }
+    records.insert(records.end(), imported.records.begin(), imported.records.end());
+    skipped.insert(skipped.end(), imported.skipped.begin(), imported.skipped.end());
+  }
+  if (failed) {
+    fprintf(err, "zorvbook: nothing imported\n");
+    return 1;
+  }
+  records = sorted_unique(std::move(records));
+  for (const Skipped& item : skipped) {
+    fprintf(err, "%s:%zu: skipped: %s\n", item.input.c_str(), item.line, item.reason.c_str());
+  }
+  MergeCount count;
+  if (into.empty()) {
+    for (const NewRecord& record : records) fprintf(out, "%s\n", record.line().c_str());
+    count.added = records.size();
+  } else if (const std::string error = merge_into(into, records, count); !error.empty()) {
+    fprintf(err, "zorvbook: %s\n", error.c_str());
+    return 1;
+  }
+  fprintf(err, "zorvbook: %zu added, %zu already there, %zu skipped\n", count.added,
+          count.already_there, skipped.size());
+  return 0;
+}
+
+int run_export(const std::vector<std::string>& paths, const std::string& leap_day, FILE* out,
+               FILE* err) {
+  time_t stamp = time(nullptr);
+  if (const char* epoch = getenv("SOURCE_DATE_EPOCH")) stamp = static_cast<time_t>(atoll(epoch));
+  Diagnostics diagnostics(err);
+  const LeapDay choice = leap_day == "feb28"  ? LeapDay::feb28
+                         : leap_day == "mar1" ? LeapDay::mar1
+                                              : LeapDay::skip;
+  const std::string calendar = export_calendar(
+      paths.empty() ? std::vector<std::string>{"."} : paths, choice, stamp, diagnostics);
+  fputs(calendar.c_str(), out);
+  return diagnostics.errors() > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int zorvbook_main(int argc, const char* const* argv, FILE* out, FILE* err) {
@@ -101,6 +158,31 @@ int zorvbook_main(int argc, const char* const* argv, FILE* out, FILE* err) {
       ->check(CLI::IsMember({"text", "tsv"}));
   upcoming->add_option("PATH", library, "The library directory (default: the current directory)");
 
+  std::vector<std::string> inputs;
+  std::string into;
+  bool one_off = false;
+  CLI::App* import = app.add_subcommand(
+      "import", "Add the birthdays and yearly dates of vCard and iCalendar files to a datebook");
+  import
+      ->add_option("INPUT", inputs, "A vCard (.vcf) or iCalendar (.ics) file; - is standard input")
+      ->required();
+  import->add_option("--into", into,
+                     "The datebook file to add them to (default: write them to standard output)");
+  import->add_flag("--one-off", one_off, "Also import events that happen once, as dated events");
+
+  std::vector<std::string> export_paths;
+  std::string leap_day = "skip";
+  CLI::App* export_command = app.add_subcommand(
+      "export", "Write the birthdays and events of datebooks as one iCalendar file");
+  export_command->add_option(
+      "PATH", export_paths,
+      "A library directory or a datebook file (default: the current directory)");
+  export_command
+      ->add_option(
+          "--leap-day", leap_day,
+          "29 February in common years: skip (the default, as ZORV shows it), feb28 or mar1")
+      ->check(CLI::IsMember({"skip", "feb28", "mar1"}));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -118,7 +200,9 @@ int zorvbook_main(int argc, const char* const* argv, FILE* out, FILE* err) {
 
   if (check->parsed()) return run_check(check_paths_argument, out, err);
   if (upcoming->parsed()) return run_upcoming(from, days, form, library, out, err);
-  return usage_error(err, "give a subcommand: check or upcoming");
+  if (import->parsed()) return run_import(inputs, into, one_off, out, err);
+  if (export_command->parsed()) return run_export(export_paths, leap_day, out, err);
+  return usage_error(err, "give a subcommand: check, upcoming, import or export");
 }
 
 }  // namespace zorv
