@@ -135,7 +135,8 @@ icaltimetype date_of(int32_t year, int32_t month, int32_t day) {
 
 icalcomponent* event_of(const ExportRecord& record, LeapDay leap_day, const icaltimetype& stamp) {
   const bool leap_day_record = record.month == 2 && record.day == 29;
-  int32_t start_year = record.year >= 1 && record.year <= 9999 ? record.year : placeholder_year;
+  // A year of ours only where the next day still has one (9999 does not).
+  int32_t start_year = record.year >= 1 && record.year <= 9998 ? record.year : placeholder_year;
   if (leap_day_record && !is_leap_year(start_year)) start_year = placeholder_year;
   const icaltimetype start = date_of(start_year, record.month, record.day);
   icaltimetype end = start;
@@ -158,8 +159,7 @@ icalcomponent* event_of(const ExportRecord& record, LeapDay leap_day, const ical
       event, icalproperty_new_categories(record.birthday ? "Birthday" : "On this day"));
   icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
   if (record.year != 0) {
-    const std::string description =
-        (record.birthday ? "Born in " : "In ") + year_text(record.year) + ".";
+    const std::string description = (record.birthday ? "Born in " : "In ") + year_text(record.year);
     icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));
     icalproperty* year = icalproperty_new_x(std::to_string(record.year).c_str());
     icalproperty_set_x_name(year, "X-ZORV-YEAR");

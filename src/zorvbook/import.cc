@@ -272,16 +272,23 @@ bool is_birthday(icalcomponent* event, const std::string& summary) {
   return contains_ignoring_case(summary, "birthday");
 }
 
-// "Ted's Birthday", "Birthday: Ted", "Birthday of Ted" and "Ted birthday"
-// are all Ted's; what is left when the words about the birthday go.
+// "Ted's Birthday", "Ted birthday", "Birthday: Ted" and "Birthday of Ted"
+// are all Ted's: what is left when the words about the birthday at either
+// end go. A summary that only mentions a birthday keeps it.
 std::string birthday_name(const std::string& summary) {
+  const std::string low = lower(summary);
   std::string name = summary;
-  const std::string low = lower(name);
-  for (const char* phrase : {"'s birthday", "\xE2\x80\x99s birthday", " birthday", "birthday of ",
-                             "birthday: ", "birthday - ", "birthday"}) {
-    const size_t at = lower(name).find(phrase);
-    if (at != std::string::npos) {
-      name.erase(at, strlen(phrase));
+  for (const char* ending : {"'s birthday", "\xE2\x80\x99s birthday", " birthday"}) {
+    const size_t n = strlen(ending);
+    if (low.size() > n && low.compare(low.size() - n, n, ending) == 0) {
+      name = summary.substr(0, summary.size() - n);
+      break;
+    }
+  }
+  for (const char* opening : {"birthday of ", "birthday: ", "birthday - ", "birthday "}) {
+    const size_t n = strlen(opening);
+    if (name == summary && low.size() > n && low.compare(0, n, opening) == 0) {
+      name = summary.substr(n);
       break;
     }
   }
@@ -447,7 +454,7 @@ void import_icalendar(const std::string& bytes, const std::string& input, bool o
     } else if (year == placeholder_year) {
       year = 0;
     }
-    if (!date_exists(year, month, day)) {
+    if (!date_exists(event.start.year, month, day)) {
       skip("its date does not exist");
       continue;
     }

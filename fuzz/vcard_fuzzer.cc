@@ -1,0 +1,26 @@
+// Fuzzes the vCard reader and the import of its cards on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "zorvbook/import.h"
+#include "zorvbook/vcard.h"
+
+using namespace zorv;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (const Vcard& card : read_vcards(bytes)) {
+    for (const VcardProperty& property : card.properties) {
+      text_value(property.value);
+      text_components(property.value);
+    }
+  }
+  // As an input of import, told a vCard by its first line.
+  const Imported imported = import_bytes("BEGIN:VCARD\n" + bytes, "fuzz.vcf", false);
+  for (const NewRecord& record : sorted_unique(imported.records)) {
+    if (record.line().size() > 10 + 81)
+      __builtin_trap();  // a record line longer than a datebook takes
+  }
+  return 0;
+}
