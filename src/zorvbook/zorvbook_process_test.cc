@@ -17,12 +17,17 @@ struct Outcome {
   int status = -1;
 };
 
-Outcome zorvbook(const std::vector<std::string>& arguments, const std::string& directory = "") {
+Outcome zorvbook(const std::vector<std::string>& arguments, const std::string& directory = "",
+                 const std::string& input = "") {
   TempDir capture;
   const std::string out_path = capture.at("out"), err_path = capture.at("err");
   const pid_t pid = fork();
   if (pid == 0) {
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    if (!input.empty()) {
+      const int in = open(input.c_str(), O_RDONLY);
+      dup2(in, 0);
+    }
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(out, 1);
@@ -113,6 +118,37 @@ TEST(Zorvbook, UpcomingFromTheCommandLine) {
   const Outcome missing = zorvbook({"upcoming", dir.at("missing")});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("cannot read the library directory"), std::string::npos);
+}
+
+TEST(Zorvbook, ImportAndExport) {
+  TempDir dir;
+  const std::string contacts =
+      dir.write("contacts.vcf",
+                "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:19800118\r\nEND:VCARD\r\n"
+                "BEGIN:VCARD\r\nFN:Bob\r\nBDAY;VALUE=text:circa 1800\r\nEND:VCARD\r\n");
+  const Outcome piped = zorvbook({"import", "-"}, "", contacts);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, "B01181980 Ann\n");
+  EXPECT_EQ(piped.err,
+            "(standard input):7: skipped: birthday: the date is written in words ('circa 1800'), "
+            "not as a "
+            "date (Bob)\nzorvbook: 1 added, 0 already there, 1 skipped\n");
+  const std::string book = dir.at("family.own");
+  EXPECT_EQ(zorvbook({"import", "--into", book, contacts}).status, 0);
+  const Outcome again = zorvbook({"import", "--into", book, contacts});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "");
+  EXPECT_NE(again.err.find("zorvbook: 0 added, 1 already there, 1 skipped\n"), std::string::npos);
+  const Outcome bad = zorvbook({"import", "--into", book, dir.at("missing.vcf"), contacts});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("cannot open"), std::string::npos);
+  EXPECT_EQ(zorvbook({"import"}).status, 2);
+
+  const Outcome calendar = zorvbook({"export", dir.path()});
+  EXPECT_EQ(calendar.status, 0);
+  EXPECT_EQ(calendar.out.rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+  EXPECT_NE(calendar.out.find("SUMMARY:Ann\r\n"), std::string::npos);
+  EXPECT_EQ(zorvbook({"export", "--leap-day", "feb29"}).status, 2);
 }
 
 }  // namespace
