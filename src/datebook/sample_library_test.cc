@@ -7,6 +7,8 @@
 #include <string>
 
 #include "date/gregorian.h"
+#include "datebook/format.h"
+#include "platform/dir_listing.h"
 
 namespace zorv {
 namespace {
@@ -49,6 +51,41 @@ TEST(SampleLibrary, RecordLinesUseTheColumns) {
     }
   }
   EXPECT_GT(records, 366);
+}
+
+// Every day of a leap year has a birthday or an event, counting each month
+// file only in its own month, as ZORV reads it; and a month file holds only
+// its own month, since ZORV never shows the rest.
+TEST(SampleLibrary, EveryDayOfALeapYearAndMonthFilesOfTheirMonth) {
+  bool covered[13][32] = {};
+  for (const auto& file : std::filesystem::directory_iterator(ZORV_SAMPLE_LIBRARY)) {
+    const std::string name = file.path().filename().string();
+    int file_month = 0;
+    for (int32_t month = 1; month <= 12; ++month) {
+      if (has_suffix(name.c_str(), month_suffix(month))) file_month = month;
+    }
+    const bool read = file_month != 0 || has_suffix(name.c_str(), own_suffix) ||
+                      has_suffix(name.c_str(), all_suffix);
+    ASSERT_TRUE(read) << name << " is never read";
+    std::ifstream in(file.path(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      const LineKind kind = line.empty() ? LineKind::comment : line_kind(line[0]);
+      if (kind != LineKind::birthday && kind != LineKind::event) continue;
+      EXPECT_TRUE(line[0] == 'B' || line[0] == 'S')
+          << "a lower-case kind letter: " << name << ": " << line;
+      const Record record = read_record(line.data(), line.size());
+      if (file_month != 0) {
+        EXPECT_EQ(record.month, file_month) << name << ": " << line;
+      }
+      covered[record.month][record.day] = true;
+    }
+  }
+  for (int32_t month = 1; month <= 12; ++month) {
+    for (int32_t day = 1; day <= month_length(2024, month); ++day) {
+      EXPECT_TRUE(covered[month][day]) << "nothing on " << month << "-" << day;
+    }
+  }
 }
 
 }  // namespace
