@@ -39,9 +39,22 @@ clean:
 	rm -rf build
 
 PREFIX ?= /usr/local
-.PHONY: install bench
+PACKAGE_DIR := build/package
+.PHONY: install uninstall bench package
 install: release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+
+uninstall:
+	@test -f $(RELEASE_DIR)/install_manifest.txt || { echo "make uninstall: nothing installed from $(RELEASE_DIR)" >&2; exit 1; }
+	cmake/uninstall.sh $(RELEASE_DIR)/install_manifest.txt
 
 bench: release
 	bench/run.sh
+
+# A Debian package in build/package/. With SOURCE_DATE_EPOCH set, two builds
+# from one commit give the same bytes.
+package:
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix, twice (with and without
-# DESTDIR), and checks what it holds and that the installed ZORV runs.
+# DESTDIR), checks what it holds and that the installed programs run, and
+# that uninstalling from the manifest takes all of it away again.
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -9,8 +10,12 @@ fail() { echo "check_install: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 p=$work/prefix
-for f in bin/ZORV bin/zorvbook share/man/man1/ZORV.1 share/man/man1/zorvbook.1 share/doc/zorv/ZORV.DOC \
-         share/zorv/library/family.own share/zorv/library/world.all share/zorv/library/holidays.Dec; do
+for f in bin/ZORV bin/zorvbook share/man/man1/ZORV.1.gz share/man/man1/zorvbook.1.gz \
+         share/doc/zorv/ZORV.DOC share/doc/zorv/README.md share/doc/zorv/copyright \
+         share/zorv/library/family.own share/zorv/library/world.all share/zorv/library/holidays.Dec \
+         share/bash-completion/completions/ZORV share/bash-completion/completions/zorv \
+         share/bash-completion/completions/zorvbook share/zsh/site-functions/_zorv \
+         share/zsh/site-functions/_zorvbook; do
   [ -f "$p/$f" ] || fail "missing $f"
 done
 [ -x "$p/bin/ZORV" ] || fail "bin/ZORV is not executable"
@@ -22,6 +27,12 @@ grep -q '^In 1952 Jane Doe$' <<<"$out" || fail "the installed ZORV did not show 
 grep -q "^That's all for TODAY.$" <<<"$out" || fail "the installed ZORV did not finish"
 "$p/bin/zorvbook" check "$p/share/zorv/library" >/dev/null 2>&1 || fail "the installed zorvbook finds errors in the sample library"
 
+# Uninstalling from the manifest leaves no file behind.
+"$(dirname "$0")/uninstall.sh" "$build/install_manifest.txt" >/dev/null
+left=$(find "$p" -type f -o -type l)
+[ -z "$left" ] || fail "left after uninstalling: $left"
+[ ! -e "$p/share/zorv" ] || fail "uninstalling left share/zorv"
+
 # DESTDIR: everything under it, nothing elsewhere.
 mkdir "$work/dest"
 DESTDIR="$work/dest" cmake --install "$build" --prefix /opt/zorv-check >/dev/null
@@ -32,13 +43,14 @@ unexpected=$(cd "$work/dest" && find . -mindepth 1 -not -path './opt' -not -path
 [ -z "$unexpected" ] || fail "unexpected files: $unexpected"
 
 # The manual pages render without warnings, where man is installed.
-for page in ZORV.1 zorvbook.1; do
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+for page in ZORV.1.gz zorvbook.1.gz; do
   if command -v man >/dev/null 2>&1; then
     warnings=$(MANWIDTH=80 man -l "$p/share/man/man1/$page" 2>&1 >/dev/null || true)
     [ -z "$warnings" ] || fail "man -l warns on $page: $warnings"
   fi
   if command -v groff >/dev/null 2>&1; then
-    warnings=$(groff -man -ww -z "$p/share/man/man1/$page" 2>&1 || true)
+    warnings=$(zcat "$p/share/man/man1/$page" | groff -man -ww -z 2>&1 || true)
     [ -z "$warnings" ] || fail "groff warns on $page: $warnings"
   fi
 done

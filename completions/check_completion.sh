@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Asks the bash completion for candidates, as bash does on a Tab: it sets
+# COMP_WORDS and COMP_CWORD, calls the function and reads COMPREPLY.
+set -uo pipefail
+source "$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/cal" "$work/calendar" "$work/other"
+touch "$work/contacts.vcf" "$work/cal.txt"
+cd "$work"
+status=0
+
+# candidates FUNCTION WORD... : the candidates for the last word
+candidates() {
+  local function=$1
+  shift
+  COMP_WORDS=("$@")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  "$function"
+  printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+}
+
+expect() {  # expect "what" "got" "wanted"
+  if [ "$2" != "$3" ]; then
+    echo "completion of $1: got '$2', wanted '$3'" >&2
+    status=1
+  fi
+}
+
+expect "ZORV -c" "$(candidates _zorv ZORV -c)" "-cD -cF -cG -cI -cJ -cL -cM -cT"
+expect "ZORV +cT" "$(candidates _zorv ZORV +cT)" "+cT"
+expect "zorv -l" "$(candidates _zorv zorv -l)" "-l -lb -le -libdir= -lr"
+expect "ZORV -li" "$(candidates _zorv ZORV -li)" "-libdir="
+expect "ZORV -F" "$(candidates _zorv ZORV -F)" "-F"
+# -libdir= followed by a directory, split at the '=' as bash splits it ...
+expect "ZORV -libdir=" "$(candidates _zorv ZORV -libdir =)" "cal/ calendar/ other/"
+expect "ZORV -libdir=ca" "$(candidates _zorv ZORV -libdir = ca)" "cal/ calendar/"
+# ... and in one word, where '=' does not break words.
+expect "ZORV -libdir=o (one word)" "$(candidates _zorv ZORV -libdir=o)" "-libdir=other/"
+expect "zorvbook" "$(candidates _zorvbook zorvbook '')" "--help --version check export import upcoming"
+expect "zorvbook u" "$(candidates _zorvbook zorvbook u)" "upcoming"
+expect "zorvbook upcoming --" "$(candidates _zorvbook zorvbook upcoming --)" "--days --format --from --help"
+expect "zorvbook upcoming --format" "$(candidates _zorvbook zorvbook upcoming --format '')" "text tsv"
+expect "zorvbook export --leap-day" "$(candidates _zorvbook zorvbook export --leap-day '')" "feb28 mar1 skip"
+expect "zorvbook import co" "$(candidates _zorvbook zorvbook import co)" "contacts.vcf"
+expect "zorvbook check ca" "$(candidates _zorvbook zorvbook check ca)" "cal cal.txt calendar"
+[ $status -eq 0 ] && echo "every completion as expected"
+exit $status
