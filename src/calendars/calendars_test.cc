@@ -11,21 +11,13 @@
 #include "calendars/julian.h"
 #include "calendars/moon.h"
 #include "calendars/thelemic.h"
+#include "calendars/calendar_lines.h"
 #include "date/gregorian.h"
 
 namespace zorv {
 namespace {
 
-ShownDate shown(int32_t year, int32_t month, int32_t day) {
-  ShownDate date;
-  date.year = year;
-  date.month = month;
-  date.day = day;
-  complete_shown_date(date);
-  return date;
-}
-
-using TextBuilder = size_t (*)(char*, size_t, const ShownDate&);
+ShownDate shown(int32_t year, int32_t month, int32_t day) { return shown_date(year, month, day); }
 
 std::string text_of(TextBuilder builder, const ShownDate& date) {
   char buffer[128];

@@ -14,6 +14,7 @@
 #include "datebook/reader.h"
 #include "platform/dir_listing.h"
 #include "platform/text_reader.h"
+#include "zorvbook/files.h"
 #include "zorvbook/names.h"
 #include "zorvbook/pieces.h"
 
@@ -273,33 +274,11 @@ int month_of_suffix(const char* name) {
   return 0;
 }
 
-// Reads a whole file; false with errno kept when it cannot be read.
-bool read_file(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      close(fd);
-      errno = error;
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
-
 bool check_file(const std::string& path, int file_month, Diagnostics& diagnostics,
                 FileFacts& facts) {
   facts.file = path;
   std::string bytes;
-  if (!read_file(path, bytes)) {
+  if (!read_whole_file(path, bytes)) {
     diagnostics.report(Severity::error, path, 0, 0, format("cannot open: %s", strerror(errno)));
     return false;
   }
@@ -313,7 +292,7 @@ bool check_file(const std::string& path, int file_month, Diagnostics& diagnostic
 // starting with a kind letter and four digits.
 size_t first_record_line(const std::string& path) {
   std::string bytes;
-  if (!read_file(path, bytes) || wide_encoding(bytes) != nullptr) return 0;
+  if (!read_whole_file(path, bytes) || wide_encoding(bytes) != nullptr) return 0;
   size_t found = 0;
   for_each_piece(bytes, [&found](const char* piece, size_t length, size_t line, size_t column) {
     const LineKind kind = line_kind(piece[0]);
@@ -371,22 +350,9 @@ void check_days(const std::vector<FileFacts>& own_and_all,
 }
 
 void check_library(const std::string& path, Diagnostics& diagnostics) {
-  // Files named as ZORV opens them: the directory as spelled, with its
-  // separator, '\' read as '/'.
-  std::string dir = path;
-  if (dir.size() <= library_dir_max) {
-    char access[library_dir_room];
-    library_access_dir(path.c_str(), access);
-    dir = access;
-  } else if (dir.back() != '/') {
-    dir += '/';
-  }
   DirListing listing;
-  if (const int error = listing.list(dir.c_str()); error != 0) {
-    diagnostics.report(Severity::error, path, 0, 0,
-                       format("cannot read the directory: %s", strerror(error)));
-    return;
-  }
+  std::string dir;
+  if (!list_library(path, listing, dir, diagnostics)) return;
   std::vector<bool> read_by_zorv(listing.size(), false);
   std::vector<FileFacts> own_and_all;
   std::vector<std::pair<int, FileFacts>> month_files;

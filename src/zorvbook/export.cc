@@ -16,6 +16,7 @@
 #include "datebook/library.h"
 #include "platform/dir_listing.h"
 #include "version.h"
+#include "zorvbook/files.h"
 #include "zorvbook/pieces.h"
 
 namespace zorv {
@@ -36,30 +37,11 @@ struct ExportRecord {
   std::string text;
 };
 
-bool read_file(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      close(fd);
-      errno = error;
-      return false;
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return true;
-}
-
 // The records of one datebook file, as ZORV reads them.
 void read_records(const std::string& path, std::vector<ExportRecord>& records,
                   Diagnostics& diagnostics) {
   std::string bytes;
-  if (!read_file(path, bytes)) {
+  if (!read_whole_file(path, bytes)) {
     diagnostics.report(Severity::error, path, 0, 0, format("cannot open: %s", strerror(errno)));
     return;
   }
@@ -90,20 +72,9 @@ void read_path(const std::string& path, std::vector<ExportRecord>& records,
     read_records(path, records, diagnostics);
     return;
   }
-  std::string dir = path;
-  if (dir.size() <= library_dir_max) {
-    char access[library_dir_room];
-    library_access_dir(path.c_str(), access);
-    dir = access;
-  } else if (dir.back() != '/') {
-    dir += '/';
-  }
   DirListing listing;
-  if (const int error = listing.list(dir.c_str()); error != 0) {
-    diagnostics.report(Severity::error, path, 0, 0,
-                       format("cannot read the directory: %s", strerror(error)));
-    return;
-  }
+  std::string dir;
+  if (!list_library(path, listing, dir, diagnostics)) return;
   for_each_datebook(listing, [&](size_t i, int32_t) {
     read_records(dir + listing.name(i), records, diagnostics);
   });

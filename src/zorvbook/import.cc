@@ -17,6 +17,7 @@
 #include "date/gregorian.h"
 #include "datebook/format.h"
 #include "zorvbook/diagnostics.h"
+#include "zorvbook/files.h"
 #include "zorvbook/vcard.h"
 
 namespace zorv {
@@ -502,25 +503,10 @@ bool write_all(int fd, const std::string& bytes) {
 }  // namespace
 
 bool read_input(const std::string& path, std::string& bytes, std::string& error) {
-  const int fd = path == "-" ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot open " + path + ": " + strerror(errno);
-    return false;
-  }
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = "cannot read " + path + ": " + strerror(errno);
-      if (fd != 0) close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  if (fd != 0) close(fd);
-  return true;
+  if (read_whole_file(path, bytes)) return true;
+  error = "cannot read " + (path == "-" ? std::string("standard input") : path) + ": " +
+          strerror(errno);
+  return false;
 }
 
 std::string NewRecord::line() const {

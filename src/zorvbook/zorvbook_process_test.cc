@@ -141,7 +141,9 @@ TEST(Zorvbook, ImportAndExport) {
   EXPECT_NE(again.err.find("zorvbook: 0 added, 1 already there, 1 skipped\n"), std::string::npos);
   const Outcome bad = zorvbook({"import", "--into", book, dir.at("missing.vcf"), contacts});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.err.find("cannot open"), std::string::npos);
+  EXPECT_NE(bad.err.find("cannot read " + dir.at("missing.vcf") + ": No such file or directory"),
+            std::string::npos)
+      << bad.err;
   EXPECT_EQ(zorvbook({"import"}).status, 2);
 
   const Outcome calendar = zorvbook({"export", dir.path()});
