@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "calendars/calendar_lines.h"
 #include "calendars/discordian.h"
 #include "calendars/french.h"
 #include "calendars/goddess.h"
@@ -11,7 +12,6 @@
 #include "calendars/julian.h"
 #include "calendars/moon.h"
 #include "calendars/thelemic.h"
-#include "calendars/calendar_lines.h"
 #include "date/gregorian.h"
 
 namespace zorv {
