@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # make bench: ZORV's speed and memory against references, each as a ratio
 # with its goal. Every timed comparison runs in several rounds of many runs
-# each; the ratio is the median of the rounds' medians, and the spread of
-# the rounds is shown beside it. Exits with 1 when a goal is missed, naming
-# it. Needs hyperfine (installed when missing).
+# each, the two commands in turn; the ratio is the median of the rounds'
+# ratios of medians, and the spread of the rounds is shown beside it. Exits
+# with 1 when a goal is missed, naming it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,15 +12,11 @@ work="$PWD/build/bench"
 rounds=${BENCH_ROUNDS:-5}
 mkdir -p "$work/empty" "$work/big" "$work/many"
 
-if ! command -v hyperfine >/dev/null 2>&1; then
-  echo "installing hyperfine"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y -q hyperfine >/dev/null 2>&1 || { apt-get update -q >/dev/null && apt-get install -y -q hyperfine >/dev/null; }
-fi
 
 cc -O2 -o "$work/hello" bench/hello.c
 cc -O2 -static-pie -fPIE -o "$work/hello-static" bench/hello.c
 cc -O2 -o "$work/peak_rss" bench/peak_rss.c
+cc -O2 -o "$work/compare" bench/compare.c
 cc -O2 -o "$work/make_datebook" bench/make_datebook.c
 cc -O2 -o "$work/make_library" bench/make_library.c
 [ -s "$work/big/big.own" ] && [ "$work/big/big.own" -nt bench/make_datebook.c ] ||
@@ -31,12 +27,11 @@ fi
 # The files a run for 26 October reads, for cat to read from one process.
 many_read=$(cd "$work/many" && ls | grep -E '\.(own|all|Oct)$' | sed "s|^|$work/many/|" | tr '\n' ' ')
 
-# Medians in seconds of two commands, one round.
+# Medians in seconds of two commands, one round, run in turn (see
+# bench/compare.c).
 medians() {
-  local csv="$work/last.csv"
-  hyperfine -N --warmup 10 --runs "$1" --export-csv "$csv" "$2" "$3" >"$work/hyperfine.log" 2>&1 ||
-    { cat "$work/hyperfine.log" >&2; exit 1; }
-  awk -F, 'NR > 1 { printf "%s ", $4 } END { print "" }' "$csv"
+  # shellcheck disable=SC2086  # the commands are split into words on purpose
+  "$work/compare" "$1" $2 -- $3
 }
 
 # "ZORV-median reference-median ratio low high": medians of the rounds.

@@ -62,11 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   date.month = 1 + data[0] % 12;
   date.day = 1 + data[1] % 31;
   const DayDigits day = day_digits(date);
-  const LineByteScan scans[] = {LineByteScan::portable, LineByteScan::sse2, LineByteScan::avx2};
-  LineByteScan scan = scans[data[2] % 3];
+  const LineByteScan scans[] = {LineByteScan::portable, LineByteScan::sse2, LineByteScan::avx2,
+                                LineByteScan::avx512};
+  LineByteScan scan = scans[data[2] % 4];
   if (!line_byte_scan_available(scan)) scan = LineByteScan::portable;
   const size_t largest_reads[] = {0, 1, 7, 64, 300, 5000};
-  const size_t largest = largest_reads[(data[2] / 3) % 6];
+  const size_t largest = largest_reads[(data[2] / 4) % 6];
 
   std::string bytes;
   if (data[3] & 0x80) {

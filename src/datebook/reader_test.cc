@@ -267,7 +267,8 @@ TEST(DayPieces, FastReadingAgreesWithPieceByPiece) {
       pieces_for_day(edges, edges.size(), next_piece_for_day_by_pieces);
   ASSERT_GE(expected.size(), 10u);
   for (size_t chunk = 1; chunk <= 300; ++chunk) {
-    for (LineByteScan scan : {LineByteScan::portable, LineByteScan::sse2, LineByteScan::avx2}) {
+    for (LineByteScan scan :
+         {LineByteScan::portable, LineByteScan::sse2, LineByteScan::avx2, LineByteScan::avx512}) {
       if (!line_byte_scan_available(scan)) continue;
       ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day, scan), expected)
           << "reads of " << chunk << ", scan " << static_cast<int>(scan);

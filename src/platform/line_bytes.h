@@ -1,9 +1,9 @@
 // Finds, 64 bytes at a time, the bytes that text-mode reading treats
 // specially: line feeds, carriage returns and NULs. A reader walks the
 // resulting bits with a count of trailing zeros instead of looking at every
-// byte. There are three ways, each giving the same bits: AVX2 where the
-// processor has it, SSE2 (always there on x86-64), and a portable one of
-// eight bytes at a time for other machines.
+// byte. There are four ways, each giving the same bits: AVX-512 and AVX2
+// where the processor has them, SSE2 (always there on x86-64), and a
+// portable one of eight bytes at a time for other machines.
 #ifndef ZORV_PLATFORM_LINE_BYTES_H
 #define ZORV_PLATFORM_LINE_BYTES_H
 
@@ -17,7 +17,7 @@
 
 namespace zorv {
 
-enum class LineByteScan { portable, sse2, avx2 };
+enum class LineByteScan { portable, sse2, avx2, avx512 };
 
 /// True when this build and this processor can use the scan.
 bool line_byte_scan_available(LineByteScan scan);
@@ -81,6 +81,19 @@ __attribute__((target("avx2"))) inline uint64_t line_bytes_avx2(const char* p) {
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
   return line_bytes_avx2_half(low) | static_cast<uint64_t>(line_bytes_avx2_half(high)) << 32;
+}
+
+// The same lookup on all 64 bytes at once, the comparison giving the bits.
+alignas(64) inline constexpr char line_bytes_table[64] = {
+    '\0', -128, -128, -128, -128, -128, -128, -128, -128, -128, '\n', -128, -128, '\r', -128, -128,
+    '\0', -128, -128, -128, -128, -128, -128, -128, -128, -128, '\n', -128, -128, '\r', -128, -128,
+    '\0', -128, -128, -128, -128, -128, -128, -128, -128, -128, '\n', -128, -128, '\r', -128, -128,
+    '\0', -128, -128, -128, -128, -128, -128, -128, -128, -128, '\n', -128, -128, '\r', -128, -128};
+
+__attribute__((target("avx512bw"))) inline uint64_t line_bytes_avx512(const char* p) {
+  const __m512i table = _mm512_load_si512(line_bytes_table);
+  const __m512i v = _mm512_loadu_si512(p);
+  return _mm512_cmpeq_epi8_mask(v, _mm512_shuffle_epi8(table, v));
 }
 
 #endif

@@ -30,7 +30,8 @@ TEST(LineBytes, EveryScanMarksExactlyTheSpecialBytes) {
   const std::string near =
       std::string("\x0B\x08\x0E\x8A\x8D\x80\x01\x1A\x2A\x4A\x0C\x0F\x1D\x8E", 14) +
       std::string(50, 'x');
-  for (LineByteScan scan : {LineByteScan::portable, LineByteScan::sse2, LineByteScan::avx2}) {
+  for (LineByteScan scan :
+       {LineByteScan::portable, LineByteScan::sse2, LineByteScan::avx2, LineByteScan::avx512}) {
     if (!line_byte_scan_available(scan)) continue;
     for (size_t at = 0; at + 64 <= pool.size(); ++at) {
       ASSERT_EQ(line_bytes_with(scan, pool.data() + at), plain_bits(pool.data() + at))

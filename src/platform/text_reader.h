@@ -80,6 +80,8 @@ class TextReader {
 #if defined(__x86_64__)
   template <size_t shortest, class Skippable>
   __attribute__((target("avx2,bmi,bmi2"))) void skip_avx2(Skippable& skippable);
+  template <size_t shortest, class Skippable>
+  __attribute__((target("avx512bw,bmi,bmi2"))) void skip_avx512(Skippable& skippable);
 #endif
 
   Source source_ = nullptr;
@@ -100,6 +102,7 @@ void TextReader::skip_whole_lines(Skippable&& skippable) {
   static_assert(shortest >= 1 && shortest <= text_piece_max);
   switch (scan_) {
 #if defined(__x86_64__)
+    case LineByteScan::avx512: skip_avx512<shortest>(skippable); return;
     case LineByteScan::avx2: skip_avx2<shortest>(skippable); return;
     case LineByteScan::sse2: skip_with<shortest>(line_bytes_sse2, skippable); return;
 #endif
@@ -111,6 +114,11 @@ void TextReader::skip_whole_lines(Skippable&& skippable) {
 template <size_t shortest, class Skippable>
 void TextReader::skip_avx2(Skippable& skippable) {
   skip_with<shortest>(line_bytes_avx2, skippable);
+}
+
+template <size_t shortest, class Skippable>
+void TextReader::skip_avx512(Skippable& skippable) {
+  skip_with<shortest>(line_bytes_avx512, skippable);
 }
 #endif
 
