@@ -77,12 +77,13 @@ awk -v zs="$zs" -v hs="$hs" -v ss="$ss" -v r1="$start_ratio" -v l1="$start_lo" -
   row("start-up: -F26101997 vs one-line C program", zs * 1000, hs * 1000, "ms", r1, l1, h1, 1.0)
   row("start-up vs the same program, static PIE (floor)", zs * 1000, ss * 1000, "ms", r2, l2, h2, 0)
   row("datebook: " mb " MB, 1,000,000 records vs wc -l", zb * 1000, wb * 1000, "ms", r3, l3, h3, 1.0)
-  # The library goals are what the one-listing reader measured before it
-  # opened each file by its name in the listed directory and listed only
-  # the datebooks: 0.305 and 1,128 KiB.
-  row("library: 3,000 files, 2,250 read vs cat of them", zm * 1000, cm * 1000, "ms", r4, l4, h4, 0.30)
+  # The library goals are what the reader measured before it opened each
+  # file by its name in the listed directory, listed only the datebooks and
+  # sorted the names folded once: 0.33 (0.326 to 0.337 over three runs of
+  # bench/compare.c against cat) and 1,056 KiB.
+  row("library: 3,000 files, 2,250 read vs cat of them", zm * 1000, cm * 1000, "ms", r4, l4, h4, 0.33)
   row("peak memory, 45 MB datebook vs 1,024 KiB", rb, 1024, "KiB", rb / 1024, rb / 1024, rb / 1024, 1.0)
-  row("peak memory, 3,000-file library vs 1,128 KiB", rm, 1128, "KiB", rm / 1128, rm / 1128, rm / 1128, 1.0)
+  row("peak memory, 3,000-file library vs 1,056 KiB", rm, 1056, "KiB", rm / 1056, rm / 1056, rm / 1056, 1.0)
   if (missed) { printf "\n%d goal(s) MISSED\n", missed; exit 1 }
   print "\nevery goal met"
 }

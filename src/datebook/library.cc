@@ -65,7 +65,10 @@ int scan_library(FILE* out, const Settings& settings, const ShownDate& date, Ent
       const char* name = listing.name(i);
       const size_t name_length = strlen(name);
       char shown_path[library_dir_room + 256];  // a file name has at most 255 bytes
-      snprintf(shown_path, sizeof shown_path, "%s%s", shown, name);
+      const size_t kept = name_length < 255 ? name_length : 255;
+      memcpy(shown_path, shown, dir_length);
+      memcpy(shown_path + dir_length, name, kept);
+      shown_path[dir_length + kept] = '\0';
       if (dir_length + name_length > path_max) {
         print_cannot_open(out, shown_path);  // a cut path would name another file
         continue;

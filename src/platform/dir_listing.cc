@@ -119,9 +119,21 @@ int DirListing::list(const char* dir, const char* const* suffixes, size_t suffix
     return error;
   }
   dir_fd_ = fd;
-  std::sort(entries_, entries_ + count_, [this](const Entry& a, const Entry& b) {
-    return name_before(names_ + a.offset, names_ + b.offset);
-  });
+  // The same order as name_before(), by strcmp() on the names folded to
+  // lower case once, rather than folding both names at every comparison.
+  char* folded = static_cast<char*>(malloc(names_used_ + 1));
+  if (folded == nullptr) {
+    std::sort(entries_, entries_ + count_, [this](const Entry& a, const Entry& b) {
+      return name_before(names_ + a.offset, names_ + b.offset);
+    });
+  } else {
+    for (size_t i = 0; i < names_used_; ++i) folded[i] = to_ascii_lower(names_[i]);
+    std::sort(entries_, entries_ + count_, [this, folded](const Entry& a, const Entry& b) {
+      const int order = strcmp(folded + a.offset, folded + b.offset);
+      return order != 0 ? order < 0 : strcmp(names_ + a.offset, names_ + b.offset) < 0;
+    });
+    free(folded);
+  }
   return 0;
 }
 
