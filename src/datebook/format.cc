@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "date/gregorian.h"
 #include "platform/ascii.h"
 
 namespace zorv {
@@ -66,6 +67,10 @@ size_t write_record(char* buffer, size_t size, char kind, int32_t month, int32_t
   memcpy(buffer + text_offset, text, text_length);
   buffer[text_offset + text_length] = '\0';
   return text_offset + text_length;
+}
+
+bool is_record_date(int32_t month, int32_t day) {
+  return is_valid_date(2024, month, day) != 0;  // a leap year: every day there is
 }
 
 LineKind line_kind(char first) {

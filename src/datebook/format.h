@@ -78,6 +78,10 @@ size_t entry_text(const Record& record, char* out);
 /// there is cut at cut.
 size_t character_boundary(const char* text, size_t length, size_t cut);
 
+/// True for a month and day that a record can hold: a day of the month in
+/// some year, 29 February included (ZORV shows it in leap years).
+bool is_record_date(int32_t month, int32_t day);
+
 /// The longest text a record line can give (entry_text_max less the line
 /// feed).
 constexpr size_t record_text_max = entry_text_max - 1;

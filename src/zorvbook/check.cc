@@ -26,10 +26,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int two_digits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 
-bool day_exists(int month, int day) {
-  return month >= 1 && month <= 12 && day >= 1 && day <= month_length(2024, month);
-}
-
 // A record ZORV would keep on the day of its month and day fields.
 struct DatedRecord {
   int32_t month;
@@ -210,11 +206,11 @@ class PieceChecker {
     }
     const int month = two_digits(p + month_offset);
     const int day = two_digits(p + day_offset);
-    if (day_exists(month, day)) return true;
+    if (is_record_date(month, day)) return true;
     std::string message = month < 1 || month > 12
                               ? format("there is no month %02d", month)
                               : format("%s has no day %02d", english_month(month), day);
-    if (day_exists(day, month)) {
+    if (is_record_date(day, month)) {
       message += format(
           "; written month first, %02d%02d would be %d %s (-F writes the day "
           "first, a record the month first)",
@@ -335,7 +331,7 @@ void check_days(const std::vector<FileFacts>& own_and_all,
   size_t counts[13][32] = {};
   const auto count = [&](const FileFacts& facts, int only_month) {
     for (const DatedRecord& record : facts.records) {
-      if (!day_exists(record.month, record.day)) continue;  // never shown
+      if (!is_record_date(record.month, record.day)) continue;  // never shown
       if (only_month != 0 && record.month != only_month) continue;
       if (++counts[record.month][record.day] != entry_table_max + 1) continue;
       diagnostics.report(

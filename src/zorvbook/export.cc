@@ -49,8 +49,7 @@ void read_records(const std::string& path, std::vector<ExportRecord>& records,
     const LineKind kind = line_kind(piece[0]);
     if (kind != LineKind::birthday && kind != LineKind::event) return;
     const Record record = read_record(piece, length);
-    if (record.month < 1 || record.month > 12 || record.day < 1 ||
-        record.day > month_length(2024, record.month)) {
+    if (!is_record_date(record.month, record.day)) {
       diagnostics.report(Severity::warning, path, line, column + month_offset,
                          format("month %d, day %d is not a date: the record is left out",
                                 record.month, record.day));

@@ -45,7 +45,7 @@ bool all_digits(const std::string& text) {
 }
 
 bool date_exists(int32_t year, int32_t month, int32_t day) {
-  return is_valid_date(year == 0 ? 2024 : year, month, day) != 0;  // no year: 29 February exists
+  return year == 0 ? is_record_date(month, day) : is_valid_date(year, month, day) != 0;
 }
 
 // A vCard date: "19800118", "1963-09-21", "19531015T231000Z" (the date as
@@ -188,9 +188,9 @@ std::vector<EventPlace> event_places(const std::string& bytes) {
     ++number;
     std::string line = bytes.substr(start, end - start);
     while (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string upper_line = lower(line);
-    if (upper_line == "begin:vevent") places.push_back(EventPlace{number, ""});
-    if (upper_line.compare(0, 4, "uid:") == 0 && !places.empty() && places.back().uid.empty()) {
+    const std::string low_line = lower(line);
+    if (low_line == "begin:vevent") places.push_back(EventPlace{number, ""});
+    if (low_line.compare(0, 4, "uid:") == 0 && !places.empty() && places.back().uid.empty()) {
       places.back().uid = line.substr(4);
     }
     start = end + 1;
