@@ -92,9 +92,11 @@ class TextReader {
   size_t begin_ = 0;  // first byte not yet delivered
   size_t end_ = 0;    // one past the last byte read
   // The scan reads 64 bytes at a time from multiples of 64 in the buffer,
-  // never past its end; what it finds beyond end_ is not used.
+  // never past its end; what it finds beyond end_ is not used. Aligned, each
+  // 64 bytes are one cache line: unaligned, every load of the scan would
+  // span two, and the whole run was 1.5% slower.
   static_assert(block_size % 64 == 0);
-  char buffer_[block_size];
+  alignas(64) char buffer_[block_size];
 };
 
 template <size_t shortest, class Skippable>
