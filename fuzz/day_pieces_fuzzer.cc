@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes;
   if (data[3] & 0x80) {
     // Filler for other days up to a few hundred bytes before the block ends.
-    const size_t before = TextReader::block_size - (data[3] & 0x7F) * 4;
+    const size_t before = TextReader::read_size - (data[3] & 0x7F) * 4;
     while (bytes.size() + 32 < before) bytes += "S01011900 another day's record\n";
     bytes.append(before - bytes.size(), '#');
   }

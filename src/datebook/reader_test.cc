@@ -278,7 +278,7 @@ TEST(DayPieces, FastReadingAgreesWithPieceByPiece) {
   // The edge cases at every offset across the end of the first block.
   const std::string cases = edge_cases();
   std::string filler;
-  while (filler.size() + cases.size() + 100 < TextReader::block_size) {
+  while (filler.size() + cases.size() + 100 < TextReader::read_size) {
     filler += "S01021900 filler for another day\n";
   }
   for (size_t pad = 0; pad < cases.size() + 100; ++pad) {

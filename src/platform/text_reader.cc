@@ -11,6 +11,7 @@ namespace zorv {
 // A piece is decided from at most this many bytes: 254 characters, or 253
 // and a carriage return and line feed, or 254 and a line feed.
 static constexpr size_t window = text_piece_max + 2;
+static_assert(window <= TextReader::read_room);
 
 ssize_t TextReader::read_file(void* context, char* buffer, size_t size) {
   return ::read(*static_cast<int*>(context), buffer, size);
@@ -34,7 +35,9 @@ void TextReader::open(Source source, void* context) {
   at_end_ = false;
   begin_ = end_ = 0;
   fill();
-  if (end_ >= 3 && memcmp(buffer_, "\xEF\xBB\xBF", 3) == 0) begin_ = 3;  // byte-order mark
+  if (end_ - begin_ >= 3 && memcmp(buffer_ + begin_, "\xEF\xBB\xBF", 3) == 0) {
+    begin_ += 3;  // byte-order mark
+  }
 }
 
 void TextReader::close() {
@@ -47,11 +50,13 @@ void TextReader::close() {
 
 void TextReader::fill() {
   if (at_end_) return;
-  if (begin_ > 0) {
-    memmove(buffer_, buffer_ + begin_, end_ - begin_);
-    end_ -= begin_;
-    begin_ = 0;
-  }
+  // What is left is less than a window, as fill() is only called then; it
+  // goes just before read_room (or to the front, were it ever more).
+  const size_t left = end_ - begin_;
+  const size_t to = left <= read_room ? read_room - left : 0;
+  memmove(buffer_ + to, buffer_ + begin_, left);
+  begin_ = to;
+  end_ = to + left;
   while (end_ < block_size) {
     const ssize_t n = source_(context_, buffer_ + end_, block_size - end_);
     if (n < 0 && errno == EINTR) continue;

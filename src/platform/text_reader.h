@@ -32,8 +32,18 @@ class TextReader {
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader() { close(); }
 
-  /// The bytes the reader holds, and asks read() for, at a time.
+  /// The bytes the reader holds at a time.
   static constexpr size_t block_size = 1 << 17;
+
+  /// The front of the buffer, where the unread end of the last block (less
+  /// than a piece's window) is moved before the next is read after it: the
+  /// bytes read always start at the same cache-line boundary, and each read
+  /// moves the file on by a multiple of 64. A read into a buffer that is not
+  /// aligned so is a few percent slower.
+  static constexpr size_t read_room = 256;
+
+  /// The bytes the reader asks read() for at a time.
+  static constexpr size_t read_size = block_size - read_room;
 
   /// Where the bytes come from: like read(), the bytes written to buffer (at
   /// most size), 0 at the end, or -1 with errno set.
@@ -69,7 +79,7 @@ class TextReader {
   void close();
 
  private:
-  void fill();  // moves what is left to the front and reads more
+  void fill();  // moves what is left before read_room and reads more after it
 
   static ssize_t read_file(void* context, char* buffer, size_t size);
 
@@ -95,7 +105,7 @@ class TextReader {
   // never past its end; what it finds beyond end_ is not used. Aligned, each
   // 64 bytes are one cache line: unaligned, every load of the scan would
   // span two, and the whole run was 1.5% slower.
-  static_assert(block_size % 64 == 0);
+  static_assert(block_size % 64 == 0 && read_room % 64 == 0);
   alignas(64) char buffer_[block_size];
 };
 

@@ -67,7 +67,7 @@ TEST(TextReader, LineEnds) {
 
 // A pair that straddles the reader's block is still one line feed.
 TEST(TextReader, PairAcrossBlocks) {
-  constexpr size_t block = TextReader::block_size;
+  constexpr size_t block = TextReader::read_size;
   for (size_t before : {block - 1, block - 2, block, block - 3, block + 1}) {
     std::string bytes;
     while (bytes.size() + 100 < before) bytes += std::string(99, 'y') + "\n";
