@@ -27,7 +27,7 @@ LineByteScan best_line_byte_scan() {
   return LineByteScan::portable;
 }
 
-uint64_t line_bytes_with(LineByteScan scan, const char* p) {
+LineBits line_bytes_with(LineByteScan scan, const char* p) {
   switch (scan) {
 #if defined(__x86_64__)
     case LineByteScan::sse2: return line_bytes_sse2(p);

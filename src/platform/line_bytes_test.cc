@@ -4,19 +4,28 @@
 
 #include <random>
 #include <string>
+#include <utility>
 
 namespace zorv {
 namespace {
 
-uint64_t plain_bits(const char* p) {
-  uint64_t bits = 0;
+// The bits byte by byte: the special bytes, and the line feeds among them.
+std::pair<uint64_t, uint64_t> plain_bits(const char* p) {
+  uint64_t special = 0;
+  uint64_t feeds = 0;
   for (size_t i = 0; i < 64; ++i) {
-    if (p[i] == '\n' || p[i] == '\r' || p[i] == '\0') bits |= uint64_t{1} << i;
+    if (p[i] == '\n' || p[i] == '\r' || p[i] == '\0') special |= uint64_t{1} << i;
+    if (p[i] == '\n') feeds |= uint64_t{1} << i;
   }
-  return bits;
+  return {special, feeds};
 }
 
-// Every scan marks exactly the special bytes, at every alignment, among
+std::pair<uint64_t, uint64_t> scan_bits(LineByteScan scan, const char* p) {
+  const LineBits bits = line_bytes_with(scan, p);
+  return {bits.special, bits.feeds};
+}
+
+// Every scan marks exactly the special bytes and the line feeds, at every alignment, among
 // bytes of every value.
 TEST(LineBytes, EveryScanMarksExactlyTheSpecialBytes) {
   std::mt19937 random(26101997);
@@ -34,13 +43,14 @@ TEST(LineBytes, EveryScanMarksExactlyTheSpecialBytes) {
        {LineByteScan::portable, LineByteScan::sse2, LineByteScan::avx2, LineByteScan::avx512}) {
     if (!line_byte_scan_available(scan)) continue;
     for (size_t at = 0; at + 64 <= pool.size(); ++at) {
-      ASSERT_EQ(line_bytes_with(scan, pool.data() + at), plain_bits(pool.data() + at))
+      ASSERT_EQ(scan_bits(scan, pool.data() + at), plain_bits(pool.data() + at))
           << static_cast<int>(scan) << " at " << at;
     }
-    EXPECT_EQ(line_bytes_with(scan, near.data()), 0u) << static_cast<int>(scan);
+    EXPECT_EQ(scan_bits(scan, near.data()), std::make_pair(uint64_t{0}, uint64_t{0}))
+        << static_cast<int>(scan);
     for (int b = 0; b < 256; ++b) {
       const std::string one(64, static_cast<char>(b));
-      EXPECT_EQ(line_bytes_with(scan, one.data()), plain_bits(one.data())) << b;
+      EXPECT_EQ(scan_bits(scan, one.data()), plain_bits(one.data())) << b;
     }
   }
 }
