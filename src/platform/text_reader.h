@@ -165,8 +165,9 @@ void TextReader::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
   const char* line = buffer_ + begin_;
 
   // Two whole chunks at a time while they hold no carriage return and no
-  // NUL: then their line feeds are all there is to walk. Taking two at once
-  // was 5 to 15% faster than one (four were no faster than two).
+  // NUL: then their line feeds are all there is to walk, and each walk is
+  // longer. The 45 MB benchmark ran 4% faster so than one chunk at a time
+  // with every special byte looked at; four at a time were no faster.
   uint64_t from = ~uint64_t{0} << (begin_ % 64);
   while (chunk + 128 <= full_end) {
     const char* base = buffer_ + chunk;
