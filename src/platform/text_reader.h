@@ -184,35 +184,17 @@ void TextReader::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
     from = ~uint64_t{0};
   }
 
-  // The rest one chunk at a time, every special byte looked at.
-  if (chunk >= end_) {
-    begin_ = static_cast<size_t>(line - buffer_);
-    return;
+  // The rest one chunk at a time: the lines that end before the chunk's
+  // first carriage return or NUL, and then a stop at the line that holds it.
+  for (; chunk < end_; chunk += 64) {
+    const uint64_t valid = chunk < full_end ? from : from & ((uint64_t{1} << (end_ - chunk)) - 1);
+    const LineBits bits = line_bytes(buffer_ + chunk);
+    uint64_t feeds = bits.feeds & valid;
+    const uint64_t others = (bits.special & valid) ^ feeds;
+    if (others != 0) feeds &= (others & (~others + 1)) - 1;  // the feeds before the first
+    if (!skip_feeds<shortest>(feeds, buffer_ + chunk, line, skippable) || others != 0) break;
+    from = ~uint64_t{0};
   }
-  uint64_t word = line_bytes(buffer_ + chunk).special;
-  if (line > buffer_ + chunk) word &= ~uint64_t{0} << (line - buffer_ - chunk);
-  if (chunk == full_end) word &= (uint64_t{1} << (end_ - chunk)) - 1;
-  for (;;) {
-    const char* base = buffer_ + chunk;
-    while (word != 0) {
-      const char* feed = base + __builtin_ctzll(word);
-      word &= word - 1;
-      if (*feed != '\n') goto stop;  // a carriage return or a NUL
-      const size_t length = static_cast<size_t>(feed - line) + 1;
-      if (length - shortest > text_piece_max - shortest) goto stop;  // too short or too long
-      if (!skippable(line, length)) goto stop;
-      line = feed + 1;
-    }
-    chunk += 64;
-    if (chunk < full_end) {
-      word = line_bytes(buffer_ + chunk).special;
-    } else if (chunk < end_) {
-      word = line_bytes(buffer_ + chunk).special & ((uint64_t{1} << (end_ - chunk)) - 1);
-    } else {
-      break;
-    }
-  }
-stop:
   begin_ = static_cast<size_t>(line - buffer_);
 }
 
