@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Asks the bash completion for candidates, as bash does on a Tab: it sets
 # COMP_WORDS and COMP_CWORD, calls the function and reads COMPREPLY.
+# Usage: check_completion.sh COMPLETION-FILE [ZORVBOOK]
 set -uo pipefail
 source "$1"
 work=$(mktemp -d)
@@ -38,6 +39,11 @@ expect "ZORV -libdir=" "$(candidates _zorv ZORV -libdir =)" "cal/ calendar/ othe
 expect "ZORV -libdir=ca" "$(candidates _zorv ZORV -libdir = ca)" "cal/ calendar/"
 # ... and in one word, where '=' does not break words.
 expect "ZORV -libdir=o (one word)" "$(candidates _zorv ZORV -libdir=o)" "-libdir=other/"
+# The subcommands are zorvbook's own, as its --help lists them.
+if [ -n "${2:-}" ]; then
+  listed=$("$2" --help | sed -n '/^Subcommands:/,$s/^  \([a-z]*\) .*/\1/p' | sort | tr '\n' ' ' | sed 's/ $//')
+  expect "zorvbook (its --help)" "$(candidates _zorvbook zorvbook '')" "--help --version $listed"
+fi
 expect "zorvbook" "$(candidates _zorvbook zorvbook '')" "--help --version check export import upcoming"
 expect "zorvbook u" "$(candidates _zorvbook zorvbook u)" "upcoming"
 expect "zorvbook upcoming --" "$(candidates _zorvbook zorvbook upcoming --)" "--days --format --from --help"

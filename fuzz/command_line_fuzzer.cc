@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,11 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case ArgumentsOutcome::information: print_information(sink, "UTC"); return 0;
     case ArgumentsOutcome::show_date: break;
   }
-  char shown[library_dir_room];
-  memcpy(shown, settings.library_dir, strlen(settings.library_dir) + 1);
-  normalize_library_dir(shown);
+  // The directory as ZORV opens it: within its room, no backslash left, and
+  // ending in a separator unless it is the current directory ("").
+  const size_t spelled = strnlen(settings.library_dir, sizeof settings.library_dir);
+  if (spelled > library_dir_max) abort();
   char access[library_dir_room];
   library_access_dir(settings.library_dir, access);
+  const size_t length = strnlen(access, sizeof access);
+  if (length > library_dir_max + 1 || strchr(access, '\\') != nullptr) abort();
+  if (length > 0 && access[length - 1] != '/') abort();
   if (!is_valid_date(date.year, date.month, date.day)) return 0;
   complete_shown_date(date);
   print_report(sink, settings, date);

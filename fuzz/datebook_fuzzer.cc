@@ -34,9 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   date.day = 1 + (first & 0x0C) * 7 / 4;                   // 1, 8, 15 or 22
   table.count = (first & 0x80) ? entry_table_max - 1 : 0;  // sometimes one entry short of full
   for (size_t i = 0; i < table.count; ++i) {
-    table.entries[i] = DatebookEntry{1952, EntryKind::birthday, 0, "x\n"};
+    DatebookEntry& entry = table.entries[i];
+    entry = DatebookEntry{};
+    entry.kind = EntryKind::birthday;
+    entry.year = 1952;
+    entry.feed_after_text = true;
+    set_record_text(entry, "x", 1);
   }
-  read_datebook_file(DatebookReading{sink, settings, date, table}, path, "fuzz.own");
+  DayReading reading(sink, settings, date, table);
+  read_datebook_file(reading, path, "fuzz.own");
   print_entries(sink, table, EntryKind::birthday);
   print_entries(sink, table, EntryKind::event);
   close(fd);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "datebook/reader.h"
+#include "datebook/day_pieces.h"
 #include "platform/text_reader.h"
 
 using namespace zorv;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zorvbook/import.h"
+#include "zorvbook/records.h"
 
 using namespace zorv;
 
@@ -12,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes =
       "BEGIN:VCALENDAR\r\n" + std::string(reinterpret_cast<const char*>(data), size);
   const Imported imported = import_bytes(bytes, "fuzz.ics", size > 0 && data[0] % 2 == 0);
-  for (const NewRecord& record : sorted_unique(imported.records)) {
-    if (record.line().size() > 10 + 81) __builtin_trap();
+  for (const RecordLine& record : sorted_unique(imported.records)) {
+    // Every record import gives can be written, and fits a datebook line.
+    const std::string line = line_of(record);
+    if (line.empty() || line.size() > record_line_max) __builtin_trap();
   }
   return 0;
 }

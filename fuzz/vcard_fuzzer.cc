@@ -4,6 +4,7 @@
 #include <string>
 
 #include "zorvbook/import.h"
+#include "zorvbook/records.h"
 #include "zorvbook/vcard.h"
 
 using namespace zorv;
@@ -18,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // As an input of import, told a vCard by its first line.
   const Imported imported = import_bytes("BEGIN:VCARD\n" + bytes, "fuzz.vcf", false);
-  for (const NewRecord& record : sorted_unique(imported.records)) {
-    if (record.line().size() > 10 + 81)
-      __builtin_trap();  // a record line longer than a datebook takes
+  for (const RecordLine& record : sorted_unique(imported.records)) {
+    // Every record import gives can be written, and fits a datebook line.
+    const std::string line = line_of(record);
+    if (line.empty() || line.size() > record_line_max) __builtin_trap();
   }
   return 0;
 }

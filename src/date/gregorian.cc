@@ -25,6 +25,35 @@ int32_t day_number(int32_t year, int32_t month, int32_t day) {
   return static_cast<int32_t>(n);  // the wrapped sum read as signed
 }
 
+CivilDate date_of_day_number(int32_t number) {
+  // Days since 1 January of year 1, taken apart by 400-year cycles, then
+  // centuries, four-year spans and years; the last of each is a day longer.
+  uint32_t days = static_cast<uint32_t>(number) - 1u;
+  uint32_t years = days / 146097u * 400u;
+  days %= 146097u;
+  uint32_t part = days / 36524u < 3u ? days / 36524u : 3u;
+  years += part * 100u;
+  days -= part * 36524u;
+  years += days / 1461u * 4u;
+  days %= 1461u;
+  part = days / 365u < 3u ? days / 365u : 3u;
+  years += part;
+  days -= part * 365u;
+  CivilDate date{static_cast<int32_t>(years) + 1, 1, 1};
+  while (days >= static_cast<uint32_t>(month_length(date.year, date.month))) {
+    days -= static_cast<uint32_t>(month_length(date.year, date.month));
+    ++date.month;
+  }
+  date.day = static_cast<int32_t>(days) + 1;
+  return date;
+}
+
+CivilDate next_day(const CivilDate& date) {
+  if (date.day < month_length(date.year, date.month)) return {date.year, date.month, date.day + 1};
+  if (date.month < 12) return {date.year, date.month + 1, 1};
+  return {date.year + 1, 1, 1};
+}
+
 int32_t day_of_year(int32_t year, int32_t month, int32_t day) {
   const uint32_t first = static_cast<uint32_t>(day_number(year, 1, 1));
   const uint32_t n = static_cast<uint32_t>(day_number(year, month, day));

@@ -5,6 +5,7 @@
 
 #include "date/gregorian.h"
 #include "platform/ascii.h"
+#include "platform/utf8.h"
 
 namespace zorv {
 
@@ -18,74 +19,23 @@ int32_t field(const char* line, size_t length, size_t offset, size_t width) {
   return field_to_int(line + offset, left < width ? left : width);
 }
 
-bool is_continuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
-
-// Bytes in the UTF-8 sequence that lead byte c starts, or 0 for a byte that
-// starts none.
-size_t sequence_length(unsigned char c) {
-  if (c >= 0xC2 && c <= 0xDF) return 2;
-  if (c >= 0xE0 && c <= 0xEF) return 3;
-  if (c >= 0xF0 && c <= 0xF4) return 4;
-  return 0;
-}
-
-size_t utf8_boundary(const unsigned char* text, size_t length, size_t cut) {
-  for (size_t back = 1; back <= 3 && back <= cut; ++back) {
-    const size_t start = cut - back;
-    if (is_continuation(text[start])) continue;
-    const size_t n = sequence_length(text[start]);
-    if (n <= back || start + n > length) return cut;
-    for (size_t i = start + 1; i < start + n; ++i) {
-      if (!is_continuation(text[i])) return cut;
-    }
-    return start;
-  }
-  return cut;
-}
-
 }  // namespace
 
-size_t character_boundary(const char* text, size_t length, size_t cut) {
-  return cut >= length ? length
-                       : utf8_boundary(reinterpret_cast<const unsigned char*>(text), length, cut);
-}
-
-size_t write_record(char* buffer, size_t size, char kind, int32_t month, int32_t day, int32_t year,
-                    bool hide_year, const char* text, size_t text_length) {
-  if (month < 1 || month > 12 || day < 1 || day > 31) return 0;
-  if (year < record_year_min || year > record_year_max) return 0;
-  char head[text_offset + 1];
-  if (year == 0) {
-    snprintf(head, sizeof head, "%c%02d%02d    %c", kind, month, day,
-             hide_year ? hide_year_letter : ' ');
-  } else {
-    snprintf(head, sizeof head, "%c%02d%02d%4d%c", kind, month, day, year,
-             hide_year ? hide_year_letter : ' ');
-  }
-  if (text_offset + text_length + 1 > size) return 0;
-  memcpy(buffer, head, text_offset);
-  memcpy(buffer + text_offset, text, text_length);
-  buffer[text_offset + text_length] = '\0';
-  return text_offset + text_length;
-}
-
-bool is_record_date(int32_t month, int32_t day) {
-  return is_valid_date(2024, month, day) != 0;  // a leap year: every day there is
-}
-
-LineKind line_kind(char first) {
+EntryKind line_kind(char first) {
   switch (first) {
-    case '!': return LineKind::message;
+    case '!': return EntryKind::message;
     case 'B':
-    case 'b': return LineKind::birthday;
+    case 'b': return EntryKind::birthday;
     case 'S':
-    case 's': return LineKind::event;
-    default: return LineKind::comment;
+    case 's': return EntryKind::event;
+    default: return EntryKind::comment;
   }
 }
 
-Record read_record(const char* line, size_t length) {
-  Record record;
+bool read_record_line(const char* line, size_t length, RecordLine& record) {
+  const EntryKind kind = length > 0 ? line_kind(line[0]) : EntryKind::comment;
+  if (!is_record(kind)) return false;
+  record.kind = kind;
   // The line feed belongs to the text when it stands in column 11 or later.
   record.feed_after_text = length > text_offset && line[length - 1] == '\n';
   const void* nul = memchr(line, '\0', length);
@@ -94,26 +44,57 @@ Record read_record(const char* line, size_t length) {
   record.day = field(line, length, day_offset, date_field_width);
   record.year = field(line, length, year_offset, year_field_width);
   record.hide_year = length > hide_year_offset && line[hide_year_offset] == hide_year_letter;
-  record.text = line + (length > text_offset ? text_offset : length);
-  record.text_length = bytes_from(length, text_offset);
-  return record;
+  const char* text = line + (length > text_offset ? text_offset : length);
+  size_t text_length = bytes_from(length, text_offset);
+  if (text_length > 0 && text[text_length - 1] == '\n') --text_length;
+  const size_t room = record.feed_after_text ? record_text_max : entry_text_max;
+  if (text_length > room) text_length = character_boundary(text, text_length, room);
+  memcpy(record.text, text, text_length);
+  record.text[text_length] = '\0';
+  record.text_length = static_cast<uint8_t>(text_length);
+  return true;
 }
 
-size_t entry_text(const Record& record, char* out) {
-  size_t length = record.text_length;
-  const bool ends_in_feed = length > 0 && record.text[length - 1] == '\n';
-  // A text that has to be cut (too long, or ended by a NUL) keeps its line
-  // feed, so that the entry still ends its line.
-  const bool add_feed = record.feed_after_text && (!ends_in_feed || length > entry_text_max);
-  if (ends_in_feed && add_feed) --length;
-  const size_t room = add_feed ? entry_text_max - 1 : entry_text_max;
-  if (length > room) {
-    length = character_boundary(record.text, length, room);
+size_t write_record_line(const RecordLine& record, char* buffer, size_t size) {
+  if (size > 0) buffer[0] = '\0';  // what a line that cannot be written leaves
+  if (!is_record(record.kind) || !is_record_date(record.month, record.day)) return 0;
+  if (record.year < record_year_min || record.year > record_year_max) return 0;
+  const size_t text_length = record.text_length;
+  if (text_length > record_text_max || text_offset + text_length + 1 > size) return 0;
+  for (size_t i = 0; i < text_length; ++i) {
+    const char c = record.text[i];
+    if (c == '\0' || c == '\n' || c == '\r') return 0;
   }
-  memcpy(out, record.text, length);
-  if (add_feed) out[length++] = '\n';
-  out[length] = '\0';
-  return length;
+  char head[text_offset + 1];
+  const char flag = record.hide_year ? hide_year_letter : ' ';
+  if (record.year == 0) {
+    snprintf(head, sizeof head, "%c%02d%02d    %c", kind_letter(record.kind), record.month,
+             record.day, flag);
+  } else {
+    snprintf(head, sizeof head, "%c%02d%02d%4d%c", kind_letter(record.kind), record.month,
+             record.day, record.year, flag);
+  }
+  memcpy(buffer, head, text_offset);
+  memcpy(buffer + text_offset, record.text, text_length);
+  buffer[text_offset + text_length] = '\0';
+  return text_offset + text_length;
+}
+
+bool set_record_text(RecordLine& record, const char* text, size_t length) {
+  if (length > record_text_max) return false;
+  memcpy(record.text, text, length);
+  record.text[length] = '\0';
+  record.text_length = static_cast<uint8_t>(length);
+  return true;
+}
+
+bool same_record(const RecordLine& a, const RecordLine& b) {
+  return a.kind == b.kind && a.month == b.month && a.day == b.day &&
+         a.text_length == b.text_length && memcmp(a.text, b.text, a.text_length) == 0;
+}
+
+bool is_record_date(int32_t month, int32_t day) {
+  return is_valid_date(2024, month, day) != 0;  // a leap year: every day there is
 }
 
 size_t message_text(const char* line, size_t length, const char*& text) {

@@ -1,5 +1,5 @@
 // The datebook file format: the one definition that ZORV shows datebooks by
-// and that zorvbook checks, lists and converts them by.
+// and that zorvbook checks, lists, converts and writes them by.
 //
 // A datebook is a text file, read as platform/text_reader.h delivers it: a
 // carriage return and line feed arrive as one line feed, a UTF-8 byte-order
@@ -16,6 +16,10 @@
 //
 // A message line uses only column 1 and the text. A record is shown on its
 // month and day of every year; its year is never compared.
+//
+// read_record_line() and write_record_line() are the one reading and the
+// one writing of a record line: everything that reads or writes one goes
+// through them.
 #ifndef ZORV_DATEBOOK_FORMAT_H
 #define ZORV_DATEBOOK_FORMAT_H
 
@@ -24,15 +28,25 @@
 
 namespace zorv {
 
+/// What a line is, by its first character. A kept record is a birthday (4)
+/// or an event (2), the numbers ZORV has always given them.
 enum class EntryKind : int32_t {
+  comment = 0,
+  message = 1,
   event = 2,
   birthday = 4,
 };
 
-enum class LineKind { message, birthday, event, comment };
-
 /// The kind of a line with this first character.
-LineKind line_kind(char first);
+EntryKind line_kind(char first);
+
+/// True for a birthday or an event.
+inline bool is_record(EntryKind kind) {
+  return kind == EntryKind::birthday || kind == EntryKind::event;
+}
+
+/// The letter a record line of the kind starts with: 'B' or 'S'.
+inline char kind_letter(EntryKind kind) { return kind == EntryKind::birthday ? 'B' : 'S'; }
 
 // 0-based offsets of a record's fields in its line, and their widths.
 constexpr size_t month_offset = 1;
@@ -50,53 +64,63 @@ constexpr char hide_year_letter = 'C';
 /// kept 82: a longer text is cut to 81 bytes and its line feed.
 constexpr size_t entry_text_max = 82;
 
-/// A record line's fields as ZORV reads them. The fields are read from the
-/// line up to its first NUL; columns beyond that, or beyond a short line,
-/// are empty (0, clear, no text).
-struct Record {
-  int32_t month;
-  int32_t day;
-  int32_t year;
-  bool hide_year;
-  const char* text;  // from column 11, up to the first NUL
-  size_t text_length;
-  bool feed_after_text;  // the line's line feed stands in column 11 or later
-};
-
-/// The fields of a piece of a line (from column 1, length bytes).
-Record read_record(const char* line, size_t length);
-
-/// The text an entry keeps, written to out (entry_text_max + 1 bytes) with
-/// its terminator; returns its length. A text that ended in a line feed,
-/// or whose line had one after a NUL, keeps one at its end; a longer text is
-/// cut to make room, before a UTF-8 character the cut would split.
-size_t entry_text(const Record& record, char* out);
-
-/// Where to cut text (length bytes) to keep at most cut bytes: before the
-/// well-formed UTF-8 character (a lead byte C2 to F4 and its continuation
-/// bytes) that the cut would split, else at cut; a text that is not UTF-8
-/// there is cut at cut.
-size_t character_boundary(const char* text, size_t length, size_t cut);
-
-/// True for a month and day that a record can hold: a day of the month in
-/// some year, 29 February included (ZORV shows it in leap years).
-bool is_record_date(int32_t month, int32_t day);
-
-/// The longest text a record line can give (entry_text_max less the line
-/// feed).
+/// The longest text a record line can give that ends in a line feed, and so
+/// the longest one written (entry_text_max less the line feed).
 constexpr size_t record_text_max = entry_text_max - 1;
+
+/// The longest record line written, without its line end.
+constexpr size_t record_line_max = text_offset + record_text_max;
 
 /// The years columns 6 to 9 can hold.
 constexpr int32_t record_year_min = -999;
 constexpr int32_t record_year_max = 9999;
 
-/// Writes a record line without its line end: the kind letter, the month
-/// and day, the year right-aligned in columns 6 to 9 (blank for 0), column
-/// 10 ('C' when hide_year), then the text. Returns the length, or 0 when
-/// the date or the year cannot be written or the line does not fit size
-/// bytes and a terminator.
-size_t write_record(char* buffer, size_t size, char kind, int32_t month, int32_t day, int32_t year,
-                    bool hide_year, const char* text, size_t text_length);
+/// A birthday or event line, as ZORV reads it: the fields are read from the
+/// line up to its first NUL; columns beyond that, or beyond a short line,
+/// are empty (0, clear, no text). The kept record of a day is one of these.
+struct RecordLine {
+  EntryKind kind = EntryKind::event;  // birthday or event
+  int32_t month = 0;
+  int32_t day = 0;
+  int32_t year = 0;  // 0 when blank, or when ZORV shows none
+  bool hide_year = false;
+  /// The line's line feed stood in column 11 or later (after a NUL too):
+  /// ZORV ends the entry's output line with it.
+  bool feed_after_text = false;
+  uint8_t text_length = 0;
+  /// From column 11, up to the first NUL, without the line feed, and cut as
+  /// ZORV cuts it: to record_text_max bytes when the line had its line feed
+  /// there, else to entry_text_max, never inside a UTF-8 character.
+  char text[entry_text_max + 1] = {};
+};
+
+/// Reads a piece of a line (from column 1, length bytes). Returns true, with
+/// record filled in, for a birthday or an event; false for a message or a
+/// comment (then record is left as it was).
+bool read_record_line(const char* line, size_t length, RecordLine& record);
+
+/// Writes a record line without its line end, and a terminator: the kind
+/// letter, the month and day, the year right-aligned in columns 6 to 9
+/// (blank for 0), column 10 ('C' when hide_year, else a space), then the
+/// text. size should be record_line_max + 1. Returns the length, or 0 when
+/// the record cannot be written so that ZORV reads it back the same: a
+/// kind that is not a record, a date no year has, a year four columns
+/// cannot hold, a text longer than record_text_max or holding a NUL, a
+/// carriage return or a line feed, or a buffer too small; then buffer
+/// holds "" (when size > 0).
+size_t write_record_line(const RecordLine& record, char* buffer, size_t size);
+
+/// Sets the text of a record to length bytes; false, leaving it as it was,
+/// when they are more than record_text_max.
+bool set_record_text(RecordLine& record, const char* text, size_t length);
+
+/// True when two records are one record: the same kind, month, day and
+/// text (their years may differ).
+bool same_record(const RecordLine& a, const RecordLine& b);
+
+/// True for a month and day that a record can hold: a day of the month in
+/// some year, 29 February included.
+bool is_record_date(int32_t month, int32_t day);
 
 /// The text of a message line: from column 11 up to the first NUL. Its
 /// length is 0 for a shorter line.

@@ -1,7 +1,9 @@
 #include "datebook/library.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include "datebook/day_pieces.h"
 #include "datebook/format.h"
 #include "platform/ascii.h"
 #include "platform/dir_listing.h"
@@ -42,43 +44,68 @@ void library_access_dir(const char* library_dir, char* out) {
   }
 }
 
-int scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table) {
-  // shown and access spell the same directory with the same length.
-  char shown[library_dir_room];
+int read_library(const char* library_dir, MonthSet months, const ShownDate* day,
+                 LibrarySink& sink) {
+  // The directory as ZORV opens it, which also names its files in messages.
   char access[library_dir_room];
-  library_access_dir(settings.library_dir, access);
+  library_access_dir(library_dir, access);
   const size_t dir_length = strlen(access);
-  const size_t spelled = strnlen(settings.library_dir, library_dir_max);
-  memcpy(shown, settings.library_dir, spelled);
-  shown[spelled] = '\0';
-  normalize_library_dir(shown);
 
-  const char* const suffixes[3] = {own_suffix, all_suffix, month_suffix(date.month)};
+  const char* suffixes[14] = {own_suffix, all_suffix};
+  size_t suffix_count = 2;
+  for (int32_t month = 1; month <= 12; ++month) {
+    if ((months & only_month(month)) != 0) suffixes[suffix_count++] = month_suffix(month);
+  }
   DirListing listing;
-  const int error = listing.list(access, suffixes, 3);
+  const int error = listing.list(access, suffixes, suffix_count);
   if (error != 0) return error;
 
-  const DatebookReading reading{out, settings, date, table};
-  for (const char* suffix : suffixes) {
-    for (size_t i = 0; i < listing.size(); ++i) {
-      if (!listing.is_datebook(i, suffix)) continue;
-      const char* name = listing.name(i);
-      const size_t name_length = strlen(name);
-      char shown_path[library_dir_room + 256];  // a file name has at most 255 bytes
-      const size_t kept = name_length < 255 ? name_length : 255;
-      memcpy(shown_path, shown, dir_length);
-      memcpy(shown_path + dir_length, name, kept);
-      shown_path[dir_length + kept] = '\0';
-      if (dir_length + name_length > path_max) {
-        print_cannot_open(out, shown_path);  // a cut path would name another file
-        continue;
-      }
-      // Opened by its name in the listed directory: the same file as the
-      // path, without walking the path again for each one.
-      read_datebook_file(reading, name, shown_path, listing.dir_fd());
+  for_each_datebook(listing, months, [&](size_t i, int32_t month) {
+    const char* name = listing.name(i);
+    const size_t name_length = strlen(name);
+    char path[library_dir_room + 256];  // a file name has at most 255 bytes
+    const size_t kept = name_length < 255 ? name_length : 255;
+    memcpy(path, access, dir_length);
+    memcpy(path + dir_length, name, kept);
+    path[dir_length + kept] = '\0';
+    if (dir_length + name_length > path_max) {
+      // A cut path would name another file.
+      sink.unread(path, ReadOutcome{ReadStatus::cannot_open, ENAMETOOLONG});
+      return;
     }
-  }
+    sink.datebook(path, month);
+    // Opened by its name in the listed directory: the same file as the
+    // path, without walking the path again for each one.
+    const ReadOutcome outcome = read_datebook_at(listing.dir_fd(), name, sink, day);
+    if (outcome.status != ReadStatus::read) sink.unread(path, outcome);
+  });
   return 0;
+}
+
+namespace {
+
+// A run's reading, with the files it cannot open said as ZORV says them.
+class RunReading final : public LibrarySink {
+ public:
+  explicit RunReading(DayReading& day) : day_(day) {}
+  void message(const char* text, size_t length) override { day_.message(text, length); }
+  void record(const RecordLine& record, Place place) override { day_.record(record, place); }
+  bool full() const override { return day_.full(); }
+  void datebook(const char*, int32_t) override {}
+  void unread(const char* path, const ReadOutcome& outcome) override {
+    if (outcome.status == ReadStatus::cannot_open) day_.cannot_open(path);
+  }
+
+ private:
+  DayReading& day_;
+};
+
+}  // namespace
+
+int scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table) {
+  DayReading day(out, settings, date, table);
+  RunReading reading(day);
+  return read_library(settings.library_dir, only_month(date.month), &date, reading);
 }
 
 }  // namespace zorv

@@ -3,6 +3,7 @@
 #define ZORV_DATEBOOK_LIBRARY_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 
@@ -37,26 +38,55 @@ void normalize_library_dir(char* dir);
 /// stands for the current directory.
 void library_access_dir(const char* library_dir, char* out);
 
-/// Reads every "own" datebook of the library directory, then every "all"
-/// datebook, then those of the shown month ("Oct" in October), each group
-/// in name order, from one listing of the directory. Messages name files
-/// with the directory normalised. A path longer than path_max is not
-/// opened: it is reported as a file that cannot be opened. Returns 0, or
-/// the errno of a directory that cannot be listed (then nothing is read).
+/// The month files a reading takes: bit m for the files of month m (1 to
+/// 12). The own and all datebooks are always read.
+using MonthSet = uint16_t;
+constexpr MonthSet every_month = 0x1FFE;
+constexpr MonthSet only_month(int32_t month) { return static_cast<MonthSet>(1u << month); }
+
+/// What reading a library hands on: the datebooks' lines (DatebookSink),
+/// and which file each comes from.
+class LibrarySink : public DatebookSink {
+ public:
+  /// A datebook is about to be read: its path as ZORV names it, and the
+  /// month of its suffix (0 for the own and all datebooks, whose records
+  /// show in every month).
+  virtual void datebook(const char* path, int32_t month) = 0;
+  /// A datebook that could not be read to its end, and why. ZORV says
+  /// only those that cannot be opened, and passes over the rest.
+  virtual void unread(const char* path, const ReadOutcome& outcome) = 0;
+
+ protected:
+  ~LibrarySink() = default;
+};
+
+/// Reads the library directory as ZORV does, into sink: every "own"
+/// datebook, then every "all" datebook, then those of each month of months
+/// in turn ("Oct" in October), each group in name order, from one listing
+/// of the directory, each file once. With day, only the lines that can
+/// matter on that day are read. A path longer than path_max is not opened:
+/// it is unread, as a file that cannot be opened (ENAMETOOLONG). Returns
+/// 0, or the errno of a directory that cannot be listed (then nothing is
+/// read).
+int read_library(const char* library_dir, MonthSet months, const ShownDate* day, LibrarySink& sink);
+
+/// Reads the library for one run: the own, all and shown month's datebooks,
+/// each file that cannot be opened said on out. Returns as read_library().
 int scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table);
 
 /// Calls visit(i, month) for each entry i of a listing of a library
-/// directory that ZORV reads in some month, in its order of reading: the
-/// "own" datebooks, the "all" ones (month 0), then those of January to
-/// December (month 1 to 12), each group in name order.
+/// directory that ZORV reads in some month of months, in its order of
+/// reading: the "own" datebooks, the "all" ones (month 0), then those of
+/// each month of months (month 1 to 12), each group in name order.
 template <class Visit>
-void for_each_datebook(const DirListing& listing, Visit&& visit) {
+void for_each_datebook(const DirListing& listing, MonthSet months, Visit&& visit) {
   for (const char* suffix : {own_suffix, all_suffix}) {
     for (size_t i = 0; i < listing.size(); ++i) {
       if (listing.is_datebook(i, suffix)) visit(i, 0);
     }
   }
   for (int32_t month = 1; month <= 12; ++month) {
+    if ((months & only_month(month)) == 0) continue;
     for (size_t i = 0; i < listing.size(); ++i) {
       if (listing.is_datebook(i, month_suffix(month))) visit(i, month);
     }

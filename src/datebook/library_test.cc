@@ -120,8 +120,9 @@ TEST_F(ScanTest, KeepsMatchingRecordsInReadingOrder) {
   library(dir_.path());
   scan();
   ASSERT_EQ(table_->count, 2u);
-  EXPECT_STREQ(table_->entries[0].text, "Jane Doe\n");
-  EXPECT_STREQ(table_->entries[1].text, "Stock market crash\n");
+  EXPECT_STREQ(table_->entries[0].text, "Jane Doe");
+  EXPECT_STREQ(table_->entries[1].text, "Stock market crash");
+  EXPECT_TRUE(table_->entries[0].feed_after_text && table_->entries[1].feed_after_text);
 }
 
 TEST_F(ScanTest, DirectoryIsReachedAsSpelled) {
@@ -183,12 +184,10 @@ TEST_F(ScanTest, PathsTooLongAreReportedNotCut) {
   dir_.write(relative + "/" + long_name, "B10261952 Too far\n");
   dir_.write(relative + "/short.own", "B10261952 Near enough\n");
   library(deep);
-  char shown[library_dir_room];
-  strcpy(shown, deep.c_str());
-  normalize_library_dir(shown);
-  EXPECT_EQ(scan(), "cannot open '" + std::string(shown) + long_name + "'\n");
+  // Named as it was opened: the directory as spelled, its separator, the name.
+  EXPECT_EQ(scan(), "cannot open '" + deep + "/" + long_name + "'\n");
   ASSERT_EQ(table_->count, 1u);
-  EXPECT_STREQ(table_->entries[0].text, "Near enough\n");
+  EXPECT_STREQ(table_->entries[0].text, "Near enough");
 }
 
 TEST_F(ScanTest, LongestDirectoryNeverOverflows) {
@@ -202,7 +201,7 @@ TEST_F(ScanTest, LongestDirectoryNeverOverflows) {
   library(deep);
   const std::string output = scan();
   EXPECT_EQ(output.rfind("cannot open '", 0), 0u) << output;
-  EXPECT_NE(output.find("\\a.own'\n"), std::string::npos) << output;
+  EXPECT_EQ(output, "cannot open '" + deep + "/a.own'\n");
   EXPECT_EQ(table_->count, 0u);
 }
 

@@ -21,12 +21,11 @@ void print_entries(FILE* out, const EntryTable& table, EntryKind kind) {
         fprintf(out, "In %4i ", entry.year);
       }
     }
-    const size_t length = strlen(entry.text);
-    fputs(entry.text, out);
-    // The text normally ends in the line feed read from the file. One that
-    // does not (the last line of a file without one, a cut piece) must not
-    // run into the next entry.
-    if ((prefix || length > 0) && (length == 0 || entry.text[length - 1] != '\n')) fputc('\n', out);
+    fwrite(entry.text, 1, entry.text_length, out);
+    // The line feed read from the file ends the entry. One without it (the
+    // last line of a file without one, a cut piece) must not run into the
+    // next entry either, when it printed anything.
+    if (entry.feed_after_text || prefix || entry.text_length > 0) fputc('\n', out);
   }
 }
 

@@ -21,8 +21,15 @@ void add(EntryTable& table, EntryKind kind, int32_t year, uint8_t hide_year, con
   DatebookEntry& entry = table.entries[table.count++];
   entry.kind = kind;
   entry.year = year;
-  entry.hide_year = hide_year;
-  strcpy(entry.text, text);
+  entry.hide_year = hide_year != 0;
+  // A text written with its line feed, as the file had it.
+  size_t length = strlen(text);
+  entry.feed_after_text = length > 0 && text[length - 1] == '\n';
+  if (entry.feed_after_text) --length;
+  ASSERT_LE(length, entry_text_max);  // 82 bytes without a line feed, as the reader keeps them
+  memcpy(entry.text, text, length);
+  entry.text[length] = '\0';
+  entry.text_length = static_cast<uint8_t>(length);
 }
 
 TEST(Lists, BirthdaysAndEventsUnderTheirHeadings) {

@@ -1,21 +1,124 @@
 #include "datebook/reader.h"
 
+#include <cerrno>
 #include <cstring>
+#include <memory>
+
+#include "date/gregorian.h"
+#include "datebook/day_pieces.h"
+#include "platform/text_reader.h"
 
 namespace zorv {
 
+namespace {
+
+// Hands one piece to the sink as the line it is.
+void dispatch(const char* piece, size_t length, Place place, DatebookSink& sink) {
+  switch (line_kind(piece[0])) {
+    case EntryKind::message: {
+      const char* text;
+      const size_t text_length = message_text(piece, length, text);
+      sink.message(text, text_length);
+      break;
+    }
+    case EntryKind::birthday:
+    case EntryKind::event: {
+      RecordLine record;
+      read_record_line(piece, length, record);
+      sink.record(record, place);
+      break;
+    }
+    case EntryKind::comment: break;
+  }
+}
+
+// The place of the piece after one that starts at place.
+Place after(const char* piece, size_t length, Place place) {
+  return piece[length - 1] == '\n' ? Place{place.line + 1, 1}
+                                   : Place{place.line, place.column + length};
+}
+
+ReadOutcome outcome_of(const TextReader& reader) {
+  return reader.error() != 0 ? ReadOutcome{ReadStatus::read_error, reader.error()}
+                             : ReadOutcome{ReadStatus::read, 0};
+}
+
+ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day) {
+  const char* piece;
+  size_t length;
+  if (day != nullptr) {
+    const DayDigits digits = day_digits(*day);
+    while (next_piece_for_day(reader, digits, piece, length)) {
+      // Once the sink is full the file ends: the line just read is discarded
+      // (and so are the lines for other days passed over before it).
+      if (sink.full()) break;
+      dispatch(piece, length, Place{0, 0}, sink);
+    }
+  } else {
+    Place place{1, 1};
+    while (reader.next_line(piece, length)) {
+      if (sink.full()) break;
+      dispatch(piece, length, place, sink);
+      place = after(piece, length, place);
+    }
+  }
+  return outcome_of(reader);
+}
+
+ReadOutcome open_reader(TextReader& reader, int dir_fd, const char* path) {
+  switch (reader.open(path, dir_fd)) {
+    case OpenStatus::opened: return ReadOutcome{ReadStatus::read, 0};
+    case OpenStatus::cannot_open: return ReadOutcome{ReadStatus::cannot_open, errno};
+    case OpenStatus::not_regular: break;
+  }
+  return ReadOutcome{ReadStatus::not_regular, 0};
+}
+
+void deliver_pieces(TextReader& reader, PieceSink& sink) {
+  const char* piece;
+  size_t length;
+  Place place{1, 1};
+  while (reader.next_line(piece, length) && sink.piece(piece, length, place)) {
+    place = after(piece, length, place);
+  }
+}
+
+// Bytes in memory as a TextReader source.
+struct MemorySource {
+  const char* bytes;
+  size_t size;
+  size_t at = 0;
+
+  static ssize_t read(void* context, char* buffer, size_t size) {
+    MemorySource& self = *static_cast<MemorySource*>(context);
+    const size_t left = self.size - self.at;
+    const size_t n = size < left ? size : left;
+    memcpy(buffer, self.bytes + self.at, n);
+    self.at += n;
+    return static_cast<ssize_t>(n);
+  }
+};
+
+}  // namespace
+
 DayDigits day_digits(const ShownDate& date) {
-  return DayDigits{
-      {static_cast<char>('0' + date.month / 10), static_cast<char>('0' + date.month % 10),
-       static_cast<char>('0' + date.day / 10), static_cast<char>('0' + date.day % 10)}};
+  const uint32_t today = date_columns(date.month, date.day);
+  return DayDigits{today, today};
+}
+
+uint32_t date_columns(int32_t month, int32_t day) {
+  const char digits[4] = {static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10),
+                          static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
+  uint32_t columns;
+  memcpy(&columns, digits, 4);
+  return columns;
 }
 
 bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& piece,
                         size_t& length) {
-  const uint32_t today = day.columns();
   for (;;) {
     reader.skip_whole_lines<dated_line_min>(
-        [today](const char* line, size_t) { return is_dated_for_another_day(line, today); });
+        [day](const char* line, size_t) { return is_dated_for_another_day(line, day); });
     if (!reader.next_line(piece, length)) return false;
     if (!is_for_another_day(piece, length, day)) return true;
   }
@@ -29,53 +132,75 @@ bool next_piece_for_day_by_pieces(TextReader& reader, const DayDigits& day, cons
   return false;
 }
 
-bool add_entry(const DatebookReading& reading, const char* line, size_t length) {
-  const Record record = read_record(line, length);
-  if (record.month != reading.date.month || record.day != reading.date.day) return false;
-  if (reading.table.count >= entry_table_max) return false;
-  DatebookEntry& entry = reading.table.entries[reading.table.count++];
-  entry.year = record.year;
-  entry.kind = line_kind(line[0]) == LineKind::birthday ? EntryKind::birthday : EntryKind::event;
-  entry.hide_year = record.hide_year ? 1 : 0;
-  entry_text(record, entry.text);
+ReadOutcome read_datebook_at(int dir_fd, const char* path, DatebookSink& sink,
+                             const ShownDate* day) {
+  TextReader reader;
+  const ReadOutcome opened = open_reader(reader, dir_fd, path);
+  if (opened.status != ReadStatus::read) return opened;
+  const ReadOutcome read = deliver(reader, sink, day);
+  reader.close();
+  return read;
+}
+
+ReadOutcome read_datebook(const char* path, DatebookSink& sink, const ShownDate* day) {
+  return read_datebook_at(AT_FDCWD, path, sink, day);
+}
+
+ReadOutcome read_pieces(const char* path, PieceSink& sink) {
+  auto reader = std::make_unique<TextReader>();
+  const ReadOutcome opened = open_reader(*reader, AT_FDCWD, path);
+  if (opened.status != ReadStatus::read) return opened;
+  deliver_pieces(*reader, sink);
+  return outcome_of(*reader);
+}
+
+void read_pieces(const char* bytes, size_t size, PieceSink& sink) {
+  MemorySource source{bytes, size};
+  auto reader = std::make_unique<TextReader>();
+  reader->open(MemorySource::read, &source);
+  deliver_pieces(*reader, sink);
+}
+
+bool shown_in_year(const RecordLine& record, int32_t year, int32_t& month, int32_t& day) {
+  if (!is_valid_date(year, record.month, record.day)) return false;
+  month = record.month;
+  day = record.day;
   return true;
+}
+
+bool is_shown_on(const RecordLine& record, const ShownDate& date) {
+  int32_t month, day;
+  return shown_in_year(record, date.year, month, day) && month == date.month && day == date.day;
+}
+
+void DayReading::message(const char* text, size_t length) {
+  fwrite(text, 1, length, out_);
+  fputc('\n', out_);
+}
+
+void DayReading::record(const RecordLine& record, Place) {
+  const uint8_t feature = record.kind == EntryKind::birthday ? extra_birthdays : extra_events;
+  if ((settings_.extra_flags & feature) != 0) keep(record);
+}
+
+bool DayReading::keep(const RecordLine& record) {
+  if (full() || !is_shown_on(record, date_)) return false;
+  table_.entries[table_.count++] = record;
+  return true;
+}
+
+void DayReading::cannot_open(const char* shown_path) { print_cannot_open(out_, shown_path); }
+
+bool add_entry(DayReading& reading, const char* line, size_t length) {
+  RecordLine record;
+  return read_record_line(line, length, record) && reading.keep(record);
 }
 
 void print_cannot_open(FILE* out, const char* path) { fprintf(out, "cannot open '%s'\n", path); }
 
-void read_datebook_file(const DatebookReading& reading, const char* path, const char* shown_path,
-                        int dir_fd) {
-  TextReader reader;
-  if (!reader.open(path, dir_fd)) {
-    print_cannot_open(reading.out, shown_path);
-    return;
-  }
-  const bool birthdays = (reading.settings.extra_flags & extra_birthdays) != 0;
-  const bool events = (reading.settings.extra_flags & extra_events) != 0;
-  const DayDigits day = day_digits(reading.date);
-  const char* line;
-  size_t length;
-  while (next_piece_for_day(reader, day, line, length)) {
-    // Once the table is full the file ends: the line just read is discarded
-    // (and so are the lines for other days passed over before it).
-    if (reading.table.count >= entry_table_max) break;
-    switch (line_kind(line[0])) {
-      case LineKind::message: {
-        const char* text;
-        const size_t text_length = message_text(line, length, text);
-        fwrite(text, 1, text_length, reading.out);
-        fputc('\n', reading.out);
-        break;
-      }
-      case LineKind::birthday:
-        if (birthdays) add_entry(reading, line, length);
-        break;
-      case LineKind::event:
-        if (events) add_entry(reading, line, length);
-        break;
-      case LineKind::comment: break;
-    }
-  }
+void read_datebook_file(DayReading& reading, const char* path, const char* shown_path) {
+  const ReadOutcome outcome = read_datebook(path, reading, &reading.date());
+  if (outcome.status == ReadStatus::cannot_open) reading.cannot_open(shown_path);
 }
 
 }  // namespace zorv

@@ -1,17 +1,13 @@
-// Reading one datebook file for the shown day: its message lines are
-// printed at once, and its birthdays and events of the day are kept.
+// Reading datebook files: what a day shows of them, and their pieces for
+// the tools that look at every line.
 #ifndef ZORV_DATEBOOK_READER_H
 #define ZORV_DATEBOOK_READER_H
-
-#include <fcntl.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "datebook/format.h"
-#include "platform/text_reader.h"
 #include "records/settings.h"
 #include "records/shown_date.h"
 
@@ -20,12 +16,8 @@ namespace zorv {
 /// The most entries one run keeps.
 constexpr size_t entry_table_max = 200;
 
-struct DatebookEntry {
-  int32_t year;  // columns 6 to 9; 0 when blank
-  EntryKind kind;
-  uint8_t hide_year;              // 1 when column 10 is 'C'
-  char text[entry_text_max + 1];  // from column 11, cut as entry_text() cuts it
-};
+/// A kept record: its year, kind, hidden year and text as ZORV lists them.
+using DatebookEntry = RecordLine;
 
 /// The day's kept records, in the order they were read.
 struct EntryTable {
@@ -33,70 +25,119 @@ struct EntryTable {
   size_t count = 0;
 };
 
-/// What reading the datebooks of a run needs to know of it.
-struct DatebookReading {
-  FILE* out;  // message lines and the cannot-open message go here
-  const Settings& settings;
-  const ShownDate& date;
-  EntryTable& table;
+/// Where a piece of a line starts in its file: the physical line and the
+/// column of its first byte, both from 1; 0 and 0 where reading passes over
+/// lines without counting them.
+struct Place {
+  size_t line;
+  size_t column;
 };
 
-/// Keeps a record whose month and day are those of the shown date. line is
-/// a piece of a line from column 1, length bytes, whose first character is
-/// a kind letter. Returns true when the record was kept; false when it does
-/// not match or the table is full.
-bool add_entry(const DatebookReading& reading, const char* line, size_t length);
+/// What reading a datebook hands on, in the order of the file.
+class DatebookSink {
+ public:
+  /// A message line's text (column 11 up to a NUL, its line feed included).
+  virtual void message(const char* text, size_t length) = 0;
+  /// A birthday or an event.
+  virtual void record(const RecordLine& record, Place place) = 0;
+  /// True once nothing more is wanted: the file ends at the next line read.
+  virtual bool full() const { return false; }
 
-/// Reads one datebook file: prints its message lines at once and keeps its
-/// matching records (birthdays and events only while their feature is on).
-/// path is opened, relative to the directory dir_fd unless absolute;
-/// shown_path is how the "cannot open" message names it. Once the table is
-/// full the file ends at the next line read.
-void read_datebook_file(const DatebookReading& reading, const char* path, const char* shown_path,
-                        int dir_fd = AT_FDCWD);
+ protected:
+  ~DatebookSink() = default;
+};
 
-/// The shown month and day as a record writes them in columns 2 to 5: "1026".
-struct DayDigits {
-  char digits[4];
+/// A piece of a line as text-mode reading gives it, with where it starts.
+class PieceSink {
+ public:
+  /// Returns false to stop reading.
+  virtual bool piece(const char* piece, size_t length, Place place) = 0;
 
-  /// The four bytes as they lie in memory, for comparing with a line's.
-  uint32_t columns() const {
-    uint32_t value;
-    memcpy(&value, digits, 4);
-    return value;
+ protected:
+  ~PieceSink() = default;
+};
+
+/// How reading one file went.
+enum class ReadStatus : uint8_t {
+  read,
+  cannot_open,  // error says why
+  not_regular,  // a directory, a FIFO, a device or a socket: never read
+  read_error,   // a read failed part way (error says why): what came before was handed on
+};
+
+struct ReadOutcome {
+  ReadStatus status;
+  int error;  // an errno, for cannot_open and read_error
+};
+
+/// The month and day on which a record is shown in a year, true when it is
+/// shown in that year at all: a record of 29 February only in leap years.
+bool shown_in_year(const RecordLine& record, int32_t year, int32_t& month, int32_t& day);
+
+/// True when the record is shown on the date.
+bool is_shown_on(const RecordLine& record, const ShownDate& date);
+
+/// Reads the datebook path into sink. With day, only the lines that can
+/// matter on that day are read, and their places are not counted.
+ReadOutcome read_datebook(const char* path, DatebookSink& sink, const ShownDate* day = nullptr);
+
+/// Every piece of the file's lines, as ZORV reads them, with its place.
+ReadOutcome read_pieces(const char* path, PieceSink& sink);
+
+/// The same for bytes in memory.
+void read_pieces(const char* bytes, size_t size, PieceSink& sink);
+
+/// A PieceSink of a callable: bool visit(const char* piece, size_t length,
+/// Place place).
+template <class Visit>
+class PieceVisitor final : public PieceSink {
+ public:
+  explicit PieceVisitor(Visit visit) : visit_(visit) {}
+  bool piece(const char* piece, size_t length, Place place) override {
+    return visit_(piece, length, place);
   }
+
+ private:
+  Visit visit_;
 };
-DayDigits day_digits(const ShownDate& date);
 
-/// True for a piece of a line of at least dated_line_min bytes that is a
-/// record or a comment whose columns 2 to 5 are four digits other than
-/// today's (DayDigits::columns()): it cannot matter that day.
-inline bool is_dated_for_another_day(const char* line, uint32_t today) {
-  uint32_t columns;
-  memcpy(&columns, line + month_offset, 4);
-  // Four digits when each byte less '0' is 0 to 9: adding 0x76 then leaves
-  // every high bit clear. A byte below '0' borrows from the next one, but is
-  // itself caught.
-  const uint32_t x = columns - 0x30303030u;
-  const bool digits = ((x | (x + 0x76767676u)) & 0x80808080u) == 0;
-  return digits && columns != today && line[0] != '!';
-}
+/// The reading of one run: message lines printed at once, the day's
+/// birthdays and events kept while their feature is on, and a file that
+/// cannot be opened said on out.
+class DayReading : public DatebookSink {
+ public:
+  DayReading(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table)
+      : out_(out), settings_(settings), date_(date), table_(table) {}
 
-/// The same for any piece of a line.
-inline bool is_for_another_day(const char* line, size_t length, const DayDigits& day) {
-  return length >= dated_line_min && is_dated_for_another_day(line, day.columns());
-}
-/// The next piece of the reader's file that could matter on the day: every
-/// piece but those for another day. Whole lines for another day are passed
-/// over in the reader's buffer, without a call or a copy each. Returns
-/// false at the end of the file.
-bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& piece,
-                        size_t& length);
+  void message(const char* text, size_t length) override;
+  void record(const RecordLine& record, Place place) override;
+  bool full() const override { return table_.count >= entry_table_max; }
+  void cannot_open(const char* shown_path);
 
-/// next_piece_for_day() one piece at a time, by next_line() alone: the
-/// reference that the fast way is tested against.
-bool next_piece_for_day_by_pieces(TextReader& reader, const DayDigits& day, const char*& piece,
-                                  size_t& length);
+  /// Keeps a record shown on the date, whatever its kind; false when it is
+  /// not shown then or the table is full.
+  bool keep(const RecordLine& record);
+
+  const ShownDate& date() const { return date_; }
+
+ private:
+  FILE* out_;
+  const Settings& settings_;
+  const ShownDate& date_;
+  EntryTable& table_;
+};
+
+/// Keeps a record shown on the date (DayReading::keep()). line is a piece of
+/// a line from column 1, length bytes. Returns true when the record was
+/// kept; false when it is not a record, does not match, or the table is
+/// full.
+bool add_entry(DayReading& reading, const char* line, size_t length);
+
+/// Reads one datebook file for the day: prints its message lines at once
+/// and keeps its matching records. shown_path is how the "cannot open"
+/// message names it. Once the table is full the file ends at the next line
+/// read.
+void read_datebook_file(DayReading& reading, const char* path, const char* shown_path);
 
 /// Writes "cannot open '<path>'" and a line feed.
 void print_cannot_open(FILE* out, const char* path);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "datebook/day_pieces.h"
 #include "testing/captured_output.h"
 #include "testing/temp_dir.h"
 
@@ -21,23 +22,26 @@ class DatebookTest : public testing::Test {
  protected:
   DatebookTest() { date_.month = 10, date_.day = 26, date_.year = 1997; }
 
-  DatebookReading reading() { return DatebookReading{out_.file(), settings_, date_, *table_}; }
-
   std::string output() { return out_.text(); }
 
   // Reads a datebook file holding bytes.
   void read(const std::string& bytes, const std::string& name = "f.own") {
     const std::string path = dir_.write(name, bytes);
-    read_datebook_file(reading(), path.c_str(), path.c_str());
+    read_datebook_file(reading_, path.c_str(), path.c_str());
   }
 
+  // Entry i's text as ZORV prints it, with the line feed after it.
+  std::string kept(size_t i) const {
+    const DatebookEntry& entry = table_->entries[i];
+    return std::string(entry.text, entry.text_length) + (entry.feed_after_text ? "\n" : "");
+  }
+
+  CapturedOutput out_;
   Settings settings_;
   ShownDate date_;
   std::unique_ptr<EntryTable> table_ = std::make_unique<EntryTable>();
+  DayReading reading_{out_.file(), settings_, date_, *table_};
   TempDir dir_;
-
- private:
-  CapturedOutput out_;
 };
 
 TEST_F(DatebookTest, RecordLines) {
@@ -45,7 +49,7 @@ TEST_F(DatebookTest, RecordLines) {
     const char* line;
     bool kept;
     int32_t year;
-    uint8_t hide_year;
+    bool hide_year;
     EntryKind kind;
     const char* text;
   };
@@ -79,7 +83,7 @@ TEST_F(DatebookTest, RecordLines) {
     EXPECT_EQ(entry.year, c.year) << c.line;
     EXPECT_EQ(entry.hide_year, c.hide_year) << c.line;
     EXPECT_EQ(entry.kind, c.kind) << c.line;
-    EXPECT_STREQ(entry.text, c.text) << c.line;
+    EXPECT_EQ(kept(0), c.text) << c.line;
   }
   EXPECT_EQ(output(), "");
 }
@@ -88,7 +92,7 @@ TEST_F(DatebookTest, MillFireMatchesInSeptember) {
   date_.month = 9;
   read("S 926     Mill fire\n");
   ASSERT_EQ(table_->count, 1u);
-  EXPECT_STREQ(table_->entries[0].text, "Mill fire\n");
+  EXPECT_EQ(kept(0), "Mill fire\n");
 }
 
 TEST_F(DatebookTest, MessagesPrintAtOnceOnAnyDate) {
@@ -121,8 +125,8 @@ TEST_F(DatebookTest, CarriageReturnLineEnds) {
       "\xEF\xBB\xBF"
       "B10261952 Jane Doe\r\n!         Note\r\nS10261929 Crash\r\n");
   ASSERT_EQ(table_->count, 2u);
-  EXPECT_STREQ(table_->entries[0].text, "Jane Doe\n");
-  EXPECT_STREQ(table_->entries[1].text, "Crash\n");
+  EXPECT_EQ(kept(0), "Jane Doe\n");
+  EXPECT_EQ(kept(1), "Crash\n");
   EXPECT_EQ(output(), "Note\n\n");
 }
 
@@ -131,9 +135,9 @@ TEST_F(DatebookTest, LongTextsAreCutAndKeepTheirLineFeed) {
   const std::string longer(100, 'l');
   read("B10261952 " + exact + "\nB10261952 " + longer + "\nB10261952 " + longer);
   ASSERT_EQ(table_->count, 3u);
-  EXPECT_EQ(std::string(table_->entries[0].text), exact + "\n");
-  EXPECT_EQ(std::string(table_->entries[1].text), std::string(81, 'l') + "\n");
-  EXPECT_EQ(std::string(table_->entries[2].text), std::string(82, 'l'));  // it had no line feed
+  EXPECT_EQ(kept(0), exact + "\n");
+  EXPECT_EQ(kept(1), std::string(81, 'l') + "\n");
+  EXPECT_EQ(kept(2), std::string(82, 'l'));  // it had no line feed
 }
 
 TEST_F(DatebookTest, NulEndsTheTextButNotTheLine) {
@@ -141,9 +145,9 @@ TEST_F(DatebookTest, NulEndsTheTextButNotTheLine) {
       "B10261952 Jane\0Doe\nS1026\0"
       "1929 Hidden\n"s);
   ASSERT_EQ(table_->count, 2u);
-  EXPECT_STREQ(table_->entries[0].text, "Jane\n");
+  EXPECT_EQ(kept(0), "Jane\n");
   EXPECT_EQ(table_->entries[1].year, 0);
-  EXPECT_STREQ(table_->entries[1].text, "\n");
+  EXPECT_EQ(kept(1), "\n");
 }
 
 TEST_F(DatebookTest, LongLinesArriveInPieces) {
@@ -152,7 +156,7 @@ TEST_F(DatebookTest, LongLinesArriveInPieces) {
   const std::string first = "!" + std::string(253, 'x');
   read(first + "S10261929 From the second piece\n");
   ASSERT_EQ(table_->count, 1u);
-  EXPECT_STREQ(table_->entries[0].text, "From the second piece\n");
+  EXPECT_EQ(kept(0), "From the second piece\n");
   EXPECT_EQ(output(), std::string(244, 'x') + "\n");
 }
 
@@ -161,11 +165,11 @@ TEST_F(DatebookTest, FullTableStopsReading) {
   for (int i = 0; i < 205; ++i) many += "S10261929 Event " + std::to_string(i) + "\n";
   read(many + "!         Too late\n", "a.own");
   ASSERT_EQ(table_->count, entry_table_max);
-  EXPECT_STREQ(table_->entries[199].text, "Event 199\n");
+  EXPECT_EQ(kept(199), "Event 199\n");
   // Later files are opened and end at once: no message, no record, but a
   // file that cannot be opened is still reported.
   read("!         Also too late\nB10261952 Jane Doe\n", "b.own");
-  read_datebook_file(reading(), dir_.at("missing.own").c_str(), "shown/missing.own");
+  read_datebook_file(reading_, dir_.at("missing.own").c_str(), "shown/missing.own");
   EXPECT_EQ(table_->count, entry_table_max);
   EXPECT_EQ(output(), "cannot open 'shown/missing.own'\n");
 }
@@ -177,17 +181,17 @@ TEST_F(DatebookTest, TableFillsAcrossFiles) {
   read("!         Still read\nS10261929 The 200th\nS10261929 The 201st\n!         Not read\n",
        "b.all");
   ASSERT_EQ(table_->count, entry_table_max);
-  EXPECT_STREQ(table_->entries[199].text, "The 200th\n");
+  EXPECT_EQ(kept(199), "The 200th\n");
   EXPECT_EQ(output(), "Still read\n\n");
 }
 
 TEST_F(DatebookTest, CannotOpenIsReported) {
-  read_datebook_file(reading(), dir_.at("nothing").c_str(), "C:\\Cal\\Nothing.own");
+  read_datebook_file(reading_, dir_.at("nothing").c_str(), "C:\\Cal\\Nothing.own");
   EXPECT_EQ(output(), "cannot open 'C:\\Cal\\Nothing.own'\n");
 }
 
 TEST_F(DatebookTest, AddEntryDirectly) {
-  const DatebookReading r = reading();
+  DayReading& r = reading_;
   EXPECT_TRUE(add_entry(r, "B10261952 Jane Doe\n", 19));
   EXPECT_FALSE(add_entry(r, "B1027", 5));
   EXPECT_FALSE(add_entry(r, "S", 1));

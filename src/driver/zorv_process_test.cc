@@ -447,7 +447,7 @@ TEST(ZorvHostile, HostileLibraries) {
       EXPECT_EQ(entries, 200u);
     }
     if (library == std::string("deep")) {
-      EXPECT_NE(result.out.find("cannot open 'Deep/"), std::string::npos)
+      EXPECT_NE(result.out.find("cannot open '" + deep + "/"), std::string::npos)
           << result.out.substr(0, 600);
     }
   }

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace zorv {
 
@@ -27,6 +29,37 @@ inline char to_ascii_upper(char c) {
 inline char to_ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+/// The text with 'A' to 'Z' in lower case.
+inline std::string ascii_lower(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = to_ascii_lower(c);
+  return folded;
+}
+
+/// The text with 'a' to 'z' in upper case.
+inline std::string ascii_upper(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = to_ascii_upper(c);
+  return folded;
+}
+
+/// True when a and b are the same without regard to ASCII case.
+inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (to_ascii_lower(a[i]) != to_ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+/// True when text holds word, without regard to ASCII case.
+inline bool contains_ignoring_case(std::string_view text, std::string_view word) {
+  return ascii_lower(text).find(ascii_lower(word)) != std::string::npos;
+}
+
+/// True for '0' to '9'.
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 /// Compares the first n bytes of a and b without regard to ASCII case; a NUL
 /// in either ends the comparison early. Returns true when they are equal.

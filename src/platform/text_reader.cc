@@ -1,6 +1,7 @@
 #include "platform/text_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,22 +18,28 @@ ssize_t TextReader::read_file(void* context, char* buffer, size_t size) {
   return ::read(*static_cast<int*>(context), buffer, size);
 }
 
-bool TextReader::open(const char* path, int dir_fd) {
+OpenStatus TextReader::open(const char* path, int dir_fd) {
   close();
   int fd;
   do {
-    fd = ::openat(dir_fd, path, O_RDONLY | O_CLOEXEC);
+    fd = ::openat(dir_fd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  if (fd < 0) return OpenStatus::cannot_open;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return OpenStatus::not_regular;
+  }
   fd_ = fd;
   open(read_file, &fd_);
-  return true;
+  return OpenStatus::opened;
 }
 
 void TextReader::open(Source source, void* context) {
   source_ = source;
   context_ = context;
   at_end_ = false;
+  error_ = 0;
   begin_ = end_ = 0;
   fill();
   if (end_ - begin_ >= 3 && memcmp(buffer_ + begin_, "\xEF\xBB\xBF", 3) == 0) {
@@ -61,6 +68,7 @@ void TextReader::fill() {
     const ssize_t n = source_(context_, buffer_ + end_, block_size - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      if (n < 0) error_ = errno;
       at_end_ = true;
       break;
     }

@@ -25,6 +25,8 @@ namespace zorv {
 /// The longest piece of a line next_line() delivers.
 constexpr size_t text_piece_max = 254;
 
+enum class OpenStatus : uint8_t { opened, cannot_open, not_regular };
+
 class TextReader {
  public:
   TextReader() = default;
@@ -50,9 +52,10 @@ class TextReader {
   using Source = ssize_t (*)(void* context, char* buffer, size_t size);
 
   /// Opens path, relative to the directory dir_fd (AT_FDCWD for the current
-  /// one) unless it is absolute, for reading; false when it cannot be
-  /// opened.
-  bool open(const char* path, int dir_fd = AT_FDCWD);
+  /// one) unless it is absolute, for reading: only a regular file, and
+  /// without waiting (a FIFO or a device is never read, and opening one
+  /// does not block). On cannot_open, errno says why.
+  OpenStatus open(const char* path, int dir_fd = AT_FDCWD);
 
   /// Reads from a source of the caller's instead of a file.
   void open(Source source, void* context);
@@ -75,6 +78,9 @@ class TextReader {
   /// and at the end of what has been read.
   template <size_t shortest, class Skippable>
   void skip_whole_lines(Skippable&& skippable);
+
+  /// The errno of a read that failed and so ended the file early, or 0.
+  int error() const { return error_; }
 
   void close();
 
@@ -104,6 +110,7 @@ class TextReader {
   void* context_ = nullptr;
   int fd_ = -1;
   bool at_end_ = true;
+  int error_ = 0;
   LineByteScan scan_ = best_line_byte_scan();
   size_t begin_ = 0;  // first byte not yet delivered
   size_t end_ = 0;    // one past the last byte read

@@ -1,7 +1,11 @@
 #include "platform/text_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,7 +19,7 @@ std::vector<std::string> pieces_of(const std::string& bytes) {
   TempDir dir;
   const std::string path = dir.write("f.own", bytes);
   TextReader reader;
-  EXPECT_TRUE(reader.open(path.c_str()));
+  EXPECT_EQ(reader.open(path.c_str()), OpenStatus::opened);
   std::vector<std::string> pieces;
   const char* piece;
   size_t length;
@@ -83,13 +87,53 @@ TEST(TextReader, PairAcrossBlocks) {
   }
 }
 
-TEST(TextReader, MissingFileCannotBeOpened) {
+// Only a regular file is read; opening anything else neither blocks nor
+// reads from it.
+TEST(TextReader, OpensOnlyRegularFiles) {
   TempDir dir;
   TextReader reader;
-  EXPECT_FALSE(reader.open(dir.at("missing").c_str()));
+  errno = 0;
+  EXPECT_EQ(reader.open(dir.at("missing").c_str()), OpenStatus::cannot_open);
+  EXPECT_EQ(errno, ENOENT);
   const char* piece;
   size_t length;
   EXPECT_FALSE(reader.next_line(piece, length));
+  ASSERT_EQ(mkfifo(dir.at("fifo").c_str(), 0600), 0);
+  for (const std::string& path : {dir.path(), dir.at("fifo"), std::string("/dev/zero")}) {
+    EXPECT_EQ(reader.open(path.c_str()), OpenStatus::not_regular) << path;
+    EXPECT_FALSE(reader.next_line(piece, length)) << path;
+  }
+  const std::string file = dir.write("a.own", "B10261952 Jane\n");
+  ASSERT_EQ(reader.open(file.c_str()), OpenStatus::opened);
+  ASSERT_TRUE(reader.next_line(piece, length));
+  EXPECT_EQ(std::string(piece, length), "B10261952 Jane\n");
+  EXPECT_EQ(reader.error(), 0);
+}
+
+// A read that fails ends the file, and the reader keeps why.
+TEST(TextReader, AReadErrorEndsTheFileAndIsKept) {
+  struct Failing {
+    int reads = 0;
+    static ssize_t read(void* context, char* buffer, size_t size) {
+      Failing& self = *static_cast<Failing*>(context);
+      if (self.reads++ > 0) {
+        errno = EIO;
+        return -1;
+      }
+      const char text[] = "B10261952 Jane\nB10271952 cut";
+      const size_t n = std::min(size, sizeof text - 1);
+      memcpy(buffer, text, n);
+      return static_cast<ssize_t>(n);
+    }
+  } failing;
+  TextReader reader;
+  reader.open(Failing::read, &failing);
+  const char* piece;
+  size_t length;
+  std::vector<std::string> pieces;
+  while (reader.next_line(piece, length)) pieces.emplace_back(piece, length);
+  EXPECT_EQ(pieces, (std::vector<std::string>{"B10261952 Jane\n", "B10271952 cut"}));
+  EXPECT_EQ(reader.error(), EIO);
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include "testing/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "testing/unprivileged.h"
 
 const char* const zorv_banner =
     "\nZorvane/2 version 1.00\nWritten by the ZORV developers; see README.md.\n";
@@ -34,18 +35,23 @@ int temporary_file() {
 
 }  // namespace
 
-ProcessResult run_zorv(const std::vector<std::string>& arguments, const ProcessOptions& options) {
+ProcessResult run_program(const std::string& program, const std::vector<std::string>& arguments,
+                          const ProcessOptions& options) {
   ProcessResult result;
-  const int out_fd = options.stdout_path.empty()
+  int pipe_fds[2] = {-1, -1};
+  if (options.stdout_to_closed_pipe && pipe(pipe_fds) != 0) return result;
+  const int out_fd = options.stdout_to_closed_pipe ? pipe_fds[1]
+                     : options.stdout_path.empty()
                          ? temporary_file()
                          : open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err_fd = temporary_file();
   if (out_fd < 0 || err_fd < 0) return result;
+  if (options.stdout_to_closed_pipe) close(pipe_fds[0]);
 
   std::vector<std::string> environment = options.environment;
   if (environment.empty()) environment.push_back("TZ=UTC");
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(ZORV_BINARY));
+  argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
@@ -56,11 +62,18 @@ ProcessResult run_zorv(const std::vector<std::string>& arguments, const ProcessO
   const pid_t pid = fork();
   if (pid == 0) {
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
-    const int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, 0);
+    const int in_fd =
+        open(options.stdin_path.empty() ? "/dev/null" : options.stdin_path.c_str(), O_RDONLY);
+    dup2(in_fd, 0);
     dup2(out_fd, 1);
     dup2(options.merge_stderr ? out_fd : err_fd, 2);
-    execve(ZORV_BINARY, argv.data(), envp.data());
+    if (options.stdout_to_closed_pipe) signal(SIGPIPE, SIG_IGN);
+    if (options.unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(unprivileged_id) != 0 ||
+         setuid(unprivileged_id) != 0)) {
+      _exit(125);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   int wait_status = 0;
@@ -77,9 +90,19 @@ ProcessResult run_zorv(const std::vector<std::string>& arguments, const ProcessO
     usleep(10000);
   }
   if (waited == pid && WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
-  if (options.stdout_path.empty()) result.out = read_all(out_fd);
+  if (waited == pid && WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+  if (options.stdout_path.empty() && !options.stdout_to_closed_pipe) result.out = read_all(out_fd);
   result.err = read_all(err_fd);
   close(out_fd);
   close(err_fd);
   return result;
+}
+
+ProcessResult run_zorv(const std::vector<std::string>& arguments, const ProcessOptions& options) {
+  return run_program(ZORV_BINARY, arguments, options);
+}
+
+ProcessResult run_zorvbook(const std::vector<std::string>& arguments,
+                           const ProcessOptions& options) {
+  return run_program(ZORVBOOK_BINARY, arguments, options);
 }

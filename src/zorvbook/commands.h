@@ -1,4 +1,4 @@
-// zorvbook's command line: its subcommands and their options.
+// zorvbook's command line.
 #ifndef ZORV_ZORVBOOK_COMMANDS_H
 #define ZORV_ZORVBOOK_COMMANDS_H
 
@@ -6,10 +6,10 @@
 
 namespace zorv {
 
-/// Runs zorvbook with the program's arguments and returns its exit status:
-/// 0, 1 when a problem was found (check) or a library cannot be read, 2
-/// after a usage error.
-int zorvbook_main(int argc, const char* const* argv, FILE* out, FILE* err);
+/// Runs zorvbook with the arguments (argv[0] the program's name), writing
+/// to out and err; returns the exit status. close_out closes out at the
+/// end, so that a failure to close it is said too.
+int zorvbook_main(int argc, const char* const* argv, FILE* out, FILE* err, bool close_out = false);
 
 }  // namespace zorv
 

@@ -1,34 +1,26 @@
 #include "zorvbook/export.h"
 
-#include <fcntl.h>
 #include <libical/ical.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <set>
-#include <tuple>
+#include <unordered_set>
 
 #include "date/gregorian.h"
 #include "datebook/format.h"
 #include "datebook/library.h"
-#include "platform/dir_listing.h"
+#include "datebook/reader.h"
+#include "platform/utf8.h"
 #include "version.h"
-#include "zorvbook/files.h"
-#include "zorvbook/pieces.h"
+#include "zorvbook/exchange.h"
+#include "zorvbook/inputs.h"
+#include "zorvbook/names.h"
+#include "zorvbook/text.h"
 
 namespace zorv {
 
 namespace {
 
-// The year an event starts in when the record shows none (no year, a hidden
-// one, or one B.C.): a leap year, so that 29 February exists, and the year
-// phones write for a birthday without one. zorvbook import reads it back
-// as no year.
-constexpr int32_t placeholder_year = 1604;
-
+// A record as it is exported.
 struct ExportRecord {
   bool birthday;
   int32_t month;
@@ -37,57 +29,15 @@ struct ExportRecord {
   std::string text;
 };
 
-// The records of one datebook file, as ZORV reads them.
-void read_records(const std::string& path, std::vector<ExportRecord>& records,
-                  Diagnostics& diagnostics) {
-  std::string bytes;
-  if (!read_whole_file(path, bytes)) {
-    diagnostics.report(Severity::error, path, 0, 0, format("cannot open: %s", strerror(errno)));
-    return;
-  }
-  for_each_piece(bytes, [&](const char* piece, size_t length, size_t line, size_t column) {
-    const LineKind kind = line_kind(piece[0]);
-    if (kind != LineKind::birthday && kind != LineKind::event) return;
-    const Record record = read_record(piece, length);
-    if (!is_record_date(record.month, record.day)) {
-      diagnostics.report(Severity::warning, path, line, column + month_offset,
-                         format("month %d, day %d is not a date: the record is left out",
-                                record.month, record.day));
-      return;
-    }
-    char text[entry_text_max + 1];
-    size_t text_length = entry_text(record, text);
-    if (text_length > 0 && text[text_length - 1] == '\n') --text_length;
-    const int32_t year = record.hide_year ? 0 : record.year;
-    records.push_back(ExportRecord{kind == LineKind::birthday, record.month, record.day, year,
-                                   std::string(text, text_length)});
-  });
-}
-
-void read_path(const std::string& path, std::vector<ExportRecord>& records,
-               Diagnostics& diagnostics) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    read_records(path, records, diagnostics);
-    return;
-  }
-  DirListing listing;
-  std::string dir;
-  if (!list_library(path, listing, dir, diagnostics)) return;
-  for_each_datebook(listing, [&](size_t i, int32_t) {
-    read_records(dir + listing.name(i), records, diagnostics);
-  });
-}
-
-// A UID that is the same for the same record in every run: a hash of what
+// The same value for the same record in every run: 64-bit FNV-1a of what
 // the record shows.
-std::string uid_of(const ExportRecord& record) {
-  uint64_t hash = 0xCBF29CE484222325ULL;  // 64-bit FNV-1a
+uint64_t hash_of(const ExportRecord& record) {
+  uint64_t hash = 0xCBF29CE484222325ULL;
   const std::string key =
       format("%c%02d%02d%d|", record.birthday ? 'B' : 'S', record.month, record.day, record.year) +
       record.text;
   for (unsigned char c : key) hash = (hash ^ c) * 0x100000001B3ULL;
-  return format("%016llx@zorvbook", static_cast<unsigned long long>(hash));
+  return hash;
 }
 
 std::string year_text(int32_t year) {
@@ -103,7 +53,9 @@ icaltimetype date_of(int32_t year, int32_t month, int32_t day) {
   return date;
 }
 
-icalcomponent* event_of(const ExportRecord& record, LeapDay leap_day, const icaltimetype& stamp) {
+// One event as text, with its line ends.
+std::string event_text(const ExportRecord& record, uint64_t hash, LeapDay leap_day,
+                       const icaltimetype& stamp) {
   const bool leap_day_record = record.month == 2 && record.day == 29;
   // A year of ours only where the next day still has one (9999 does not).
   int32_t start_year = record.year >= 1 && record.year <= 9998 ? record.year : placeholder_year;
@@ -119,7 +71,8 @@ icalcomponent* event_of(const ExportRecord& record, LeapDay leap_day, const ical
                                         : "FREQ=YEARLY;BYYEARDAY=60";
   }
   icalcomponent* event = icalcomponent_new_vevent();
-  icalcomponent_add_property(event, icalproperty_new_uid(uid_of(record).c_str()));
+  const std::string uid = format("%016llx@zorvbook", static_cast<unsigned long long>(hash));
+  icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
   icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
   icalcomponent_add_property(event, icalproperty_new_dtstart(start));
   icalcomponent_add_property(event, icalproperty_new_dtend(end));
@@ -132,42 +85,174 @@ icalcomponent* event_of(const ExportRecord& record, LeapDay leap_day, const ical
     const std::string description = (record.birthday ? "Born in " : "In ") + year_text(record.year);
     icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));
     icalproperty* year = icalproperty_new_x(std::to_string(record.year).c_str());
-    icalproperty_set_x_name(year, "X-ZORV-YEAR");
+    icalproperty_set_x_name(year, zorv_year_property);
     icalcomponent_add_property(event, year);
   }
-  return event;
+  char* text = icalcomponent_as_ical_string_r(event);
+  std::string written = text != nullptr ? text : "";
+  free(text);
+  icalcomponent_free(event);
+  return written;
 }
 
-}  // namespace
-
-std::string export_calendar(const std::vector<std::string>& paths, LeapDay leap_day, time_t stamp,
-                            Diagnostics& diagnostics) {
-  std::vector<ExportRecord> records;
-  for (const std::string& path : paths) read_path(path, records, diagnostics);
-  std::stable_sort(records.begin(), records.end(),
-                   [](const ExportRecord& a, const ExportRecord& b) {
-                     return std::tie(a.month, a.day, a.birthday, a.text, a.year) <
-                            std::tie(b.month, b.day, b.birthday, b.text, b.year);
-                   });
-
+// The calendar around the events: what comes before the first and after
+// the last.
+void calendar_frame(std::string& head, std::string& tail) {
   icalcomponent* calendar = icalcomponent_new_vcalendar();
   icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
   icalcomponent_add_property(
       calendar,
       icalproperty_new_prodid((std::string("-//ZORV//zorvbook ") + zorv_version + "//EN").c_str()));
   icalcomponent_add_property(calendar, icalproperty_new_calscale("GREGORIAN"));
-  const icaltimetype dtstamp =
-      icaltime_from_timet_with_zone(stamp, 0, icaltimezone_get_utc_timezone());
-  std::set<std::string> uids;  // a record written twice is one event
-  for (const ExportRecord& record : records) {
-    if (!uids.insert(uid_of(record)).second) continue;
-    icalcomponent_add_component(calendar, event_of(record, leap_day, dtstamp));
-  }
   char* text = icalcomponent_as_ical_string_r(calendar);
-  std::string calendar_text = text != nullptr ? text : "";
+  const std::string whole = text != nullptr ? text : "";
   free(text);
   icalcomponent_free(calendar);
-  return calendar_text;
+  tail = "END:VCALENDAR\r\n";
+  const size_t end = whole.rfind(tail);
+  head = whole.substr(0, end == std::string::npos ? whole.size() : end);
+}
+
+// Reads every input, or only opens it (probe), as ZORV reads it.
+class Inputs {
+ public:
+  Inputs(const std::vector<std::string>& paths, Diagnostics& diagnostics)
+      : paths_(paths), diagnostics_(diagnostics) {}
+
+  // Reads each input into sink; a library through read_library().
+  template <class Sink>
+  void read(Sink& sink) {
+    for (const std::string& path : paths_) {
+      switch (path_kind(path)) {
+        case PathKind::empty: diagnostics_.error("", 0, 0, path_problem(path)); break;
+        case PathKind::directory: {
+          if (path.size() > library_dir_max) {
+            diagnostics_.error(path, 0, 0,
+                               format("ZORV takes a library directory of at most %zu characters",
+                                      library_dir_max));
+            break;
+          }
+          if (const int error = read_library(path.c_str(), every_month, nullptr, sink);
+              error != 0) {
+            diagnostics_.error(path, 0, 0,
+                               format("cannot read the directory: %s", strerror(error)));
+          }
+          break;
+        }
+        case PathKind::file: {
+          sink.datebook(path.c_str(), suffix_month(path));
+          const ReadOutcome outcome = read_datebook(path.c_str(), sink);
+          if (outcome.status != ReadStatus::read) sink.unread(path.c_str(), outcome);
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  const std::vector<std::string>& paths_;
+  Diagnostics& diagnostics_;
+};
+
+// What reading a datebook could not read: an error, but for a file that is
+// not a datebook file at all, which ZORV passes over.
+void say_unread(const char* path, const ReadOutcome& outcome, Diagnostics& diagnostics) {
+  diagnostics.report(
+      outcome.status == ReadStatus::not_regular ? Severity::warning : Severity::error, path, 0, 0,
+      read_problem(outcome));
+}
+
+// Opens every datebook and reads its first line, as ZORV does once it has
+// all it can keep.
+class Probe final : public LibrarySink {
+ public:
+  explicit Probe(Diagnostics& diagnostics) : diagnostics_(diagnostics) {}
+  void message(const char*, size_t) override {}
+  void record(const RecordLine&, Place) override {}
+  bool full() const override { return true; }
+  void datebook(const char*, int32_t) override {}
+  // What is not a datebook file is said once, when the events are written.
+  void unread(const char* path, const ReadOutcome& outcome) override {
+    if (outcome.status != ReadStatus::not_regular) say_unread(path, outcome, diagnostics_);
+  }
+
+ private:
+  Diagnostics& diagnostics_;
+};
+
+// Writes an event of every record read.
+class Events final : public LibrarySink {
+ public:
+  Events(const ExportRequest& request, Diagnostics& diagnostics, const ExportWrite& write)
+      : request_(request), diagnostics_(diagnostics), write_(write) {
+    stamp_ = icaltime_from_timet_with_zone(request.stamp, 0, icaltimezone_get_utc_timezone());
+  }
+
+  void message(const char*, size_t) override {}
+  bool full() const override { return failed; }
+  void datebook(const char* path, int32_t month) override {
+    file_ = path;
+    file_month_ = month;
+  }
+  void unread(const char* path, const ReadOutcome& outcome) override {
+    say_unread(path, outcome, diagnostics_);
+  }
+
+  void record(const RecordLine& record, Place place) override {
+    if (!is_record_date(record.month, record.day)) {
+      diagnostics_.warning(file_, place.line, place.column + month_offset,
+                           format("month %d, day %d is not a date: the record is left out",
+                                  record.month, record.day));
+      return;
+    }
+    if (file_month_ != 0 && record.month != file_month_) {
+      diagnostics_.warning(file_, place.line, place.column + month_offset,
+                           format("a record for %s in a %s file, which ZORV reads only in %s: "
+                                  "it never shows, and is left out",
+                                  english_month(record.month), english_month(file_month_),
+                                  english_month(file_month_)));
+      return;
+    }
+    const std::string_view text(record.text, record.text_length);
+    if (!is_utf8(text.data(), text.size())) {
+      diagnostics_.warning(file_, place.line, place.column + text_offset,
+                           "the text is not UTF-8: it is exported as Windows-1252 text");
+    }
+    const ExportRecord exported{record.kind == EntryKind::birthday, record.month, record.day,
+                                record.hide_year ? 0 : record.year,
+                                without_controls(utf8_or_windows_1252(text))};
+    const uint64_t hash = hash_of(exported);
+    if (!written_.insert(hash).second) return;  // a record written twice is one event
+    if (!write_(event_text(exported, hash, request_.leap_day, stamp_))) failed = true;
+  }
+
+  bool failed = false;
+
+ private:
+  const ExportRequest& request_;
+  Diagnostics& diagnostics_;
+  const ExportWrite& write_;
+  icaltimetype stamp_;
+  std::unordered_set<uint64_t> written_;
+  std::string file_;
+  int32_t file_month_ = 0;
+};
+
+}  // namespace
+
+bool export_calendar(const ExportRequest& request, Diagnostics& diagnostics,
+                     const ExportWrite& write) {
+  Inputs inputs(request.paths, diagnostics);
+  Probe probe(diagnostics);
+  inputs.read(probe);
+  if (diagnostics.errors() > 0) return false;
+
+  std::string head, tail;
+  calendar_frame(head, tail);
+  if (!write(head)) return false;
+  Events events(request, diagnostics, write);
+  inputs.read(events);
+  return !events.failed && diagnostics.errors() == 0 && write(tail);
 }
 
 }  // namespace zorv

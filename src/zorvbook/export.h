@@ -4,7 +4,9 @@
 #define ZORV_ZORVBOOK_EXPORT_H
 
 #include <ctime>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zorvbook/diagnostics.h"
@@ -18,13 +20,26 @@ enum class LeapDay {
   mar1,   // on 1 March: FREQ=YEARLY;BYYEARDAY=60
 };
 
-/// The iCalendar text (RFC 5545, CR LF line ends, folded at 75 octets) of
-/// every birthday and event record of the paths: library directories (the
-/// datebooks ZORV reads there in any month) or datebook files. stamp is the
-/// DTSTAMP of every event. A record whose date does not exist, and a path
-/// that cannot be read, are said on diagnostics and left out.
-std::string export_calendar(const std::vector<std::string>& paths, LeapDay leap_day, time_t stamp,
-                            Diagnostics& diagnostics);
+struct ExportRequest {
+  /// Library directories (the datebooks ZORV reads there in any month) or
+  /// datebook files.
+  std::vector<std::string> paths;
+  LeapDay leap_day = LeapDay::skip;
+  time_t stamp = 0;  // the DTSTAMP of every event
+};
+
+/// Receives the calendar's text a part at a time; returns false when it
+/// could not take it, which ends the export.
+using ExportWrite = std::function<bool(std::string_view text)>;
+
+/// Writes the iCalendar text (RFC 5545, CR LF line ends, folded at 75
+/// octets) of every birthday and event record of the paths, in the order
+/// ZORV reads them, one event at a time. A record whose date does not
+/// exist, or that ZORV never shows, is said on diagnostics and left out;
+/// so is a file that is not a datebook file. When an input cannot be read,
+/// nothing is written. Returns true when the whole calendar was written.
+bool export_calendar(const ExportRequest& request, Diagnostics& diagnostics,
+                     const ExportWrite& write);
 
 }  // namespace zorv
 

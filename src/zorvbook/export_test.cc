@@ -1,10 +1,12 @@
+// zorvbook export against ZORV itself: the events of the calendar, expanded
+// by libical's recurrence rules, fall on the days ZORV shows the records.
 #include "zorvbook/export.h"
 
 #include <gtest/gtest.h>
+#include <libical/ical.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -12,13 +14,15 @@
 #include <tuple>
 #include <vector>
 
+#include "date/gregorian.h"
 #include "datebook/format.h"
+#include "driver/run.h"
+#include "platform/utf8.h"
 #include "testing/captured_output.h"
 #include "testing/temp_dir.h"
-#include "zorvbook/diagnostics.h"
+#include "zorvbook/datebook_writer.h"
 #include "zorvbook/import.h"
-#include "zorvbook/pieces.h"
-#include "zorvbook/vcard.h"
+#include "zorvbook/records.h"
 
 namespace zorv {
 namespace {
@@ -26,112 +30,187 @@ namespace {
 constexpr time_t stamp = 1766188800;  // 2025-12-20
 
 std::string exported(const std::vector<std::string>& paths, LeapDay leap_day = LeapDay::skip,
-                     std::string* said = nullptr) {
-  CapturedOutput err;
-  Diagnostics diagnostics(err.file());
-  const std::string calendar = export_calendar(paths, leap_day, stamp, diagnostics);
-  if (said != nullptr) *said = err.text();
+                     std::string* said = nullptr, bool* whole = nullptr) {
+  Diagnostics diagnostics;
+  std::string calendar;
+  const bool done = export_calendar(ExportRequest{paths, leap_day, stamp}, diagnostics,
+                                    [&calendar](std::string_view text) {
+                                      calendar += text;
+                                      return true;
+                                    });
+  if (said != nullptr) {
+    said->clear();
+    for (const Diagnostic& d : diagnostics.items()) *said += render(d);
+  }
+  if (whole != nullptr) *whole = done;
   return calendar;
 }
 
-// Kind, month, day, year, text.
-using Key = std::tuple<char, int32_t, int32_t, int32_t, std::string>;
+// An entry as a day shows it: birthday or event, the year shown (0 for
+// none), the text.
+using Entry = std::tuple<std::string, int32_t, std::string>;
+using Day = std::set<Entry>;
 
-// What one set holds and the other does not, for a failure message.
-std::string difference(const std::set<Key>& a, const std::set<Key>& b) {
-  std::string text;
-  for (const auto& [from, to, side] : {std::tuple{&a, &b, "left"}, std::tuple{&b, &a, "right"}}) {
-    for (const Key& key : *from) {
-      if (to->count(key) != 0) continue;
-      text +=
-          format("  only on the %s: %c %02d-%02d %d '%s'\n", side, std::get<0>(key),
-                 std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key).c_str());
+// What ZORV shows on a date, run in this process.
+Day zorv_day(const std::string& library, int32_t year, int32_t month, int32_t day) {
+  char forced[32];
+  snprintf(forced, sizeof forced, "-F%02d%02d%04d", day, month, year);
+  const std::string libdir = "-libdir=" + library;
+  const char* argv[] = {"ZORV", forced, "-cd", "-cf", "-cl",
+                        "-cg",  "-ci",  "-cj", "-cm", libdir.c_str()};
+  CapturedOutput out, err;
+  EXPECT_EQ(run(10, argv, out.file(), err.file()), 0);
+  std::istringstream lines(out.text());
+  Day entries;
+  std::string line, kind;
+  while (std::getline(lines, line)) {
+    if (line == "Happy Birthday to...") {
+      kind = "birthday";
+    } else if (line == "On this day...") {
+      kind = "event";
+    } else if (line.empty() || line == "That's all for TODAY.") {
+      kind.clear();
+    } else if (!kind.empty()) {
+      int32_t shown_year = 0;
+      std::string text = line;
+      if (line.size() >= 8 && line.compare(0, 3, "In ") == 0 && line[7] == ' ') {
+        shown_year = atoi(line.substr(3, 4).c_str());
+        text = line.substr(8);
+      } else if (line.compare(0, 8, "        ") == 0) {
+        text = line.substr(8);
+      }
+      entries.insert({kind, shown_year, text});
     }
   }
-  return text;
+  return entries;
 }
 
-// The records of a library as ZORV shows them: the year only when shown.
-std::set<Key> shown_records(const std::string& dir) {
-  std::set<Key> keys;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    const std::string name = entry.path().filename();
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    for_each_piece(bytes.str(), [&](const char* piece, size_t length, size_t, size_t) {
-      const LineKind kind = line_kind(piece[0]);
-      if (kind != LineKind::birthday && kind != LineKind::event) return;
-      const Record r = read_record(piece, length);
-      char text[entry_text_max + 1];
-      size_t n = entry_text(r, text);
-      if (n > 0 && text[n - 1] == '\n') --n;
-      keys.insert({kind == LineKind::birthday ? 'B' : 'S', r.month, r.day, r.hide_year ? 0 : r.year,
-                   std::string(text, n)});
-    });
+// The events of a calendar on each day of a year, by (month, day), read
+// with libical: its recurrence rules expanded, the year from X-ZORV-YEAR.
+std::map<std::pair<int32_t, int32_t>, Day> calendar_days(const std::string& calendar,
+                                                         int32_t year) {
+  std::map<std::pair<int32_t, int32_t>, Day> days;
+  icalcomponent* root = icalparser_parse_string(calendar.c_str());
+  EXPECT_NE(root, nullptr);
+  if (root == nullptr) return days;
+  for (icalcomponent* event = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT);
+       event != nullptr; event = icalcomponent_get_next_component(root, ICAL_VEVENT_COMPONENT)) {
+    std::string kind = "event";
+    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_CATEGORIES_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(event, ICAL_CATEGORIES_PROPERTY)) {
+      if (strcmp(icalproperty_get_categories(p), "Birthday") == 0) kind = "birthday";
+    }
+    int32_t shown_year = 0;
+    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
+      if (strcmp(icalproperty_get_x_name(p), "X-ZORV-YEAR") == 0) {
+        shown_year = atoi(icalproperty_get_x(p));
+      }
+    }
+    const std::string text = icalcomponent_get_summary(event);
+    const icaltimetype start = icalcomponent_get_dtstart(event);
+    const icalrecurrencetype rule =
+        icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
+    icalrecur_iterator* occurrences = icalrecur_iterator_new(rule, start);
+    for (icaltimetype when = icalrecur_iterator_next(occurrences);
+         !icaltime_is_null_time(when) && when.year <= year;
+         when = icalrecur_iterator_next(occurrences)) {
+      if (when.year == year) days[{when.month, when.day}].insert({kind, shown_year, text});
+    }
+    icalrecur_iterator_free(occurrences);
   }
-  return keys;
+  icalcomponent_free(root);
+  return days;
 }
 
-std::set<Key> imported_records(const std::string& calendar) {
-  const Imported imported = import_bytes(calendar, "export.ics", false);
-  EXPECT_EQ(imported.error, "");
-  EXPECT_TRUE(imported.skipped.empty()) << imported.skipped.front().reason;
-  std::set<Key> keys;
-  for (const NewRecord& r : imported.records) keys.insert({r.kind, r.month, r.day, r.year, r.text});
-  return keys;
+// Every day of the year shows the same in ZORV and in the calendar.
+void expect_zorv_agrees(const std::string& library, const std::string& calendar, int32_t year,
+                        size_t* entries = nullptr) {
+  const auto days = calendar_days(calendar, year);
+  size_t seen = 0;
+  for (int32_t month = 1; month <= 12; ++month) {
+    for (int32_t day = 1; day <= month_length(year, month); ++day) {
+      const auto found = days.find({month, day});
+      const Day expected = zorv_day(library, year, month, day);
+      EXPECT_EQ(found == days.end() ? Day{} : found->second, expected)
+          << year << "-" << month << "-" << day;
+      seen += expected.size();
+    }
+  }
+  if (entries != nullptr) *entries = seen;
 }
 
-TEST(Export, RoundTripOfTheSampleLibrary) {
-  const std::set<Key> shown = shown_records(ZORV_SAMPLE_LIBRARY);
-  ASSERT_GT(shown.size(), 366u);
-  const std::set<Key> back = imported_records(exported({ZORV_SAMPLE_LIBRARY}));
-  EXPECT_TRUE(back == shown) << difference(back, shown);
+TEST(Export, AgreesWithZorvOnEveryDayOfTheSampleLibrary) {
+  const std::string calendar = exported({ZORV_SAMPLE_LIBRARY});
+  for (int32_t year : {2024, 2027}) {
+    size_t entries = 0;
+    expect_zorv_agrees(ZORV_SAMPLE_LIBRARY, calendar, year, &entries);
+    EXPECT_GT(entries, 366u) << year;
+  }
 }
 
 // Generated libraries with what a record can hold: no year, a hidden one,
 // years B.C. and short ones, 29 February, long texts cut before a UTF-8
-// character, characters iCalendar escapes, and DOS line ends.
-TEST(Export, RoundTripOfGeneratedLibraries) {
-  for (unsigned seed = 1; seed <= 5; ++seed) {
-    std::mt19937 engine(seed);
-    const auto random = [&engine](int n) {
-      return static_cast<int>(engine() % static_cast<unsigned>(n));
-    };
-    TempDir library;
-    for (const char* name : {"a.own", "b.all", "c.Feb"}) {
-      std::string lines;
-      for (int i = 0; i < 150; ++i) {
-        const int month = name[2] == 'F' ? 2 : 1 + random(12);
-        const int day = random(20) == 0 ? 29 : 1 + random(28);
-        if (month != 2 && day == 29 && random(2) == 0) continue;
-        const int years[] = {0, 1952, -44, 52, 9999, -999, 1604, 2024};
-        const int year = years[random(8)];
-        std::string text =
-            "Record " + std::to_string(i) + " of " + name + ", with; commas\\ and more";
-        if (random(4) == 0)
-          text +=
-              " " + std::string(static_cast<size_t>(40 + random(40)), 'x') + "\xC3\xA9\xE2\x82\xAC";
-        char line[200];
-        char kind = "BSbs"[random(4)];
-        char flag = random(5) == 0 ? 'C' : ' ';
-        const size_t n = write_record(line, sizeof line, kind, month, day, year, flag == 'C',
-                                      text.data(), text.size());
-        ASSERT_GT(n, 0u);
-        lines += std::string(line, n) + (name[0] == 'b' ? "\r\n" : "\n");
+// character, characters iCalendar escapes, DOS line ends, month files.
+std::string generated_library(const TempDir& library, unsigned seed) {
+  std::mt19937 engine(seed);
+  const auto random = [&engine](int n) {
+    return static_cast<int>(engine() % static_cast<unsigned>(n));
+  };
+  for (const char* name : {"a.own", "b.all", "c.Feb"}) {
+    std::string lines;
+    for (int i = 0; i < 150; ++i) {
+      const int month = name[2] == 'F' ? 2 : 1 + random(12);
+      const int day = random(20) == 0 ? 29 : 1 + random(28);
+      if (month != 2 && day == 29 && random(2) == 0) continue;
+      const int years[] = {0, 1952, -44, 52, 9999, -999, 1604, 2024};
+      std::string text =
+          "Record " + std::to_string(i) + " of " + name + ", with; commas\\ and more";
+      if (random(4) == 0) {
+        text +=
+            " " + std::string(static_cast<size_t>(40 + random(40)), 'x') + "\xC3\xA9\xE2\x82\xAC";
       }
-      library.write(name, lines);
+      RecordLine record = new_record(random(2) ? EntryKind::birthday : EntryKind::event, month, day,
+                                     years[random(8)], text);
+      record.hide_year = random(5) == 0;
+      std::string line = line_of(record);
+      EXPECT_FALSE(line.empty());
+      if (random(3) == 0) line[0] = static_cast<char>(line[0] - 'A' + 'a');  // b and s
+      lines += line + (name[0] == 'b' ? "\r\n" : "\n");
     }
-    std::set<Key> shown;
-    for (const Key& key : shown_records(library.path())) {
-      Key upper = key;
-      std::get<0>(upper) = std::get<0>(key) == 'b'   ? 'B'
-                           : std::get<0>(key) == 's' ? 'S'
-                                                     : std::get<0>(key);
-      shown.insert(upper);
+    library.write(name, lines);
+  }
+  return library.path();
+}
+
+TEST(Export, AgreesWithZorvOnEveryDayOfGeneratedLibraries) {
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    TempDir library;
+    generated_library(library, seed);
+    const std::string calendar = exported({library.path()});
+    for (int32_t year : {2024, 2027}) expect_zorv_agrees(library.path(), calendar, year);
+  }
+}
+
+// Imported back into a datebook, the export shows on every day what the
+// library showed.
+TEST(Export, ImportedBackShowsTheSame) {
+  TempDir library, back;
+  generated_library(library, 7);
+  const Imported imported = import_bytes(exported({library.path()}), "export.ics", false);
+  EXPECT_EQ(imported.error, "");
+  EXPECT_TRUE(imported.skipped.empty()) << imported.skipped.front().reason;
+  MergeCount count;
+  EXPECT_EQ(merge_into(back.at("back.own"), sorted_unique(imported.records), count), "");
+  const std::string calendar = exported({back.path()});
+  for (int32_t year : {2024, 2027}) {
+    for (int32_t month = 1; month <= 12; ++month) {
+      for (int32_t day = 1; day <= month_length(year, month); ++day) {
+        EXPECT_EQ(zorv_day(back.path(), year, month, day),
+                  zorv_day(library.path(), year, month, day))
+            << year << "-" << month << "-" << day;
+      }
     }
-    const std::set<Key> back = imported_records(exported({library.path()}));
-    EXPECT_TRUE(back == shown) << "seed " << seed << "\n" << difference(back, shown);
   }
 }
 
@@ -156,7 +235,7 @@ TEST(Export, LinesAndUids) {
     const std::string line = calendar.substr(start, end - start);
     EXPECT_EQ(line.find('\n'), std::string::npos);
     EXPECT_LE(line.size(), 75u) << line;
-    EXPECT_TRUE(is_utf8(line)) << "a fold splits a character: " << line;
+    EXPECT_TRUE(is_utf8(line.data(), line.size())) << "a fold splits a character: " << line;
     start = end + 2;
   }
   EXPECT_EQ(exported({library.path()}), calendar);  // the same every run
@@ -189,21 +268,67 @@ TEST(Export, HiddenYearsAndYearsBeforeChrist) {
   EXPECT_NE(calendar.find("DTSTART;VALUE=DATE:16041225\r\n"), std::string::npos);
 }
 
-TEST(Export, DatesThatDoNotExistAreLeftOutAndSaid) {
+// What ZORV never shows is left out and said; so is what is not a
+// datebook file.
+TEST(Export, WhatZorvNeverShowsIsLeftOutAndSaid) {
   TempDir library;
   library.write("a.own", "B04311952 Never\n# fine\nB10261952 Jane\nS1310     Nor this\n");
+  library.write("b.Dec", "S07041776 Not in December\nS1225     Christmas\n");
   std::string said;
-  const std::string calendar = exported({library.path()}, LeapDay::skip, &said);
+  bool whole = false;
+  const std::string calendar = exported({library.path()}, LeapDay::skip, &said, &whole);
+  EXPECT_TRUE(whole);
   EXPECT_EQ(said,
             library.path() +
                 "/a.own:1:2: warning: month 4, day 31 is not a date: the record is left out\n" +
                 library.path() +
-                "/a.own:4:2: warning: month 13, day 10 is not a date: the record is left out\n");
+                "/a.own:4:2: warning: month 13, day 10 is not a date: the record is left out\n" +
+                library.path() +
+                "/b.Dec:1:2: warning: a record for July in a December file, which ZORV reads "
+                "only in December: it never shows, and is left out\n");
   EXPECT_EQ(calendar.find("Never"), std::string::npos);
+  EXPECT_EQ(calendar.find("Not in December"), std::string::npos);
   EXPECT_NE(calendar.find("SUMMARY:Jane"), std::string::npos);
-  std::string missing;
-  exported({library.at("nothing")}, LeapDay::skip, &missing);
-  EXPECT_NE(missing.find(": error: cannot open: No such file or directory"), std::string::npos);
+  EXPECT_NE(calendar.find("SUMMARY:Christmas"), std::string::npos);
+  EXPECT_EQ(exported({"/dev/zero"}, LeapDay::skip, &said, &whole).rfind("BEGIN:VCALENDAR", 0), 0u);
+  EXPECT_EQ(said, "/dev/zero: warning: not a regular file: ZORV never reads it\n");
+}
+
+// An input that cannot be read: nothing is written.
+TEST(Export, NothingWhenAnInputCannotBeRead) {
+  TempDir library;
+  library.write("a.own", "B10261952 Jane\n");
+  for (const std::string& missing : {library.at("nothing"), std::string()}) {
+    std::string said;
+    bool whole = true;
+    EXPECT_EQ(exported({library.path(), missing}, LeapDay::skip, &said, &whole), "");
+    EXPECT_FALSE(whole);
+    EXPECT_NE(said.find("error: "), std::string::npos) << said;
+  }
+  // A write that fails ends the export.
+  Diagnostics diagnostics;
+  size_t writes = 0;
+  EXPECT_FALSE(export_calendar(ExportRequest{{ZORV_SAMPLE_LIBRARY}, LeapDay::skip, stamp},
+                               diagnostics, [&writes](std::string_view) { return ++writes < 3; }));
+  EXPECT_EQ(writes, 3u);
+}
+
+// A text that is not UTF-8 is read as Windows-1252 and said; control
+// characters are left out. Both Python readers read the result.
+TEST(Export, TextsBecomeValidUtf8) {
+  TempDir library;
+  library.write("a.own",
+                "B10261952 M\xFCller \x80\n"
+                "S10271952 Clear\x1b[2J \xC2\x9B"
+                "screen\x7F\n");
+  std::string said;
+  const std::string calendar = exported({library.path()}, LeapDay::skip, &said);
+  EXPECT_NE(calendar.find("SUMMARY:M\xC3\xBCller \xE2\x82\xAC\r\n"), std::string::npos) << calendar;
+  EXPECT_NE(calendar.find("SUMMARY:Clear[2J screen\r\n"), std::string::npos) << calendar;
+  EXPECT_TRUE(is_utf8(calendar.data(), calendar.size()));
+  EXPECT_EQ(said, library.path() +
+                      "/a.own:1:11: warning: the text is not UTF-8: it is exported as "
+                      "Windows-1252 text\n");
 }
 
 }  // namespace

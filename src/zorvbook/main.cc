@@ -2,4 +2,4 @@
 
 #include "zorvbook/commands.h"
 
-int main(int argc, char** argv) { return zorv::zorvbook_main(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) { return zorv::zorvbook_main(argc, argv, stdout, stderr, true); }

@@ -3,6 +3,7 @@
 #include "zorvbook/upcoming.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <random>
@@ -14,6 +15,8 @@
 #include "testing/captured_output.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
+#include "testing/unprivileged.h"
+#include "zorvbook/commands.h"
 
 namespace zorv {
 namespace {
@@ -58,14 +61,24 @@ std::map<std::string, Lines> upcoming_tsv(const std::string& library, const char
   UpcomingRequest request;
   EXPECT_TRUE(parse_iso_date(from, request.from));
   request.days = days;
-  request.tsv = true;
   request.library = library;
-  CapturedOutput out, err;
-  EXPECT_EQ(list_upcoming(request, out.file(), err.file()), 0);
   std::map<std::string, Lines> by_date;
-  std::istringstream lines(out.text());
-  std::string line;
-  while (std::getline(lines, line)) by_date[line.substr(0, 10)].push_back(line);
+  int visited = 0;
+  const UpcomingResult result = read_upcoming(
+      request, [&](const ShownDate& date, const std::vector<const RecordLine*>& entries) {
+        ++visited;
+        for (EntryKind kind : {EntryKind::birthday, EntryKind::event}) {
+          for (const RecordLine* entry : entries) {
+            if (entry->kind != kind) continue;
+            const std::string line = entry_as_tsv(date, *entry);
+            by_date[line.substr(0, 10)].push_back(line);
+          }
+        }
+        return true;
+      });
+  EXPECT_EQ(result.listing_error, 0);
+  EXPECT_TRUE(result.unread.empty());
+  EXPECT_EQ(visited, days);
   return by_date;
 }
 
@@ -131,18 +144,30 @@ TEST(Upcoming, AgreesWithZorvOnAGeneratedLibrary) {
   expect_agreement(library.path(), "2023-12-20", 75);
 }
 
+struct Outcome {
+  std::string out, err;
+  int status;
+};
+
+Outcome zorvbook(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "zorvbook");
+  std::vector<const char*> argv;
+  for (const std::string& a : arguments) argv.push_back(a.c_str());
+  CapturedOutput out, err;
+  const int status =
+      zorvbook_main(static_cast<int>(argv.size()), argv.data(), out.file(), err.file());
+  return Outcome{out.text(), err.text(), status};
+}
+
 TEST(Upcoming, TextForPeople) {
   TempDir library;
   library.write("family.own",
                 "B10261952 Jane Doe\nB1026    CSecret\nS10261881 The gunfight\nB1027     Ann\n"
                 "S1027 -44 Long ago\nS10272026 This year\n");
-  UpcomingRequest request;
-  ASSERT_TRUE(parse_iso_date("2026-10-25", request.from));
-  request.days = 3;
-  request.library = library.path();
-  CapturedOutput out, err;
-  EXPECT_EQ(list_upcoming(request, out.file(), err.file()), 0);
-  EXPECT_EQ(out.text(),
+  const Outcome run = zorvbook({"upcoming", "--from", "2026-10-25", "--days", "3", library.path()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
             "Monday, 26 October 2026\n"
             "  birthday  Jane Doe (turns 74)\n"
             "  birthday  Secret\n"
@@ -152,10 +177,45 @@ TEST(Upcoming, TextForPeople) {
             "  birthday  Ann\n"
             "  event     Long ago (2069 years ago)\n"
             "  event     This year (this year)\n");
-  request.days = 1;
-  CapturedOutput none;
-  EXPECT_EQ(list_upcoming(request, none.file(), err.file()), 0);
-  EXPECT_EQ(none.text(), "No birthdays or events in the 1 day from Sunday, 25 October 2026.\n");
+  EXPECT_EQ(zorvbook({"upcoming", "--from", "2026-10-25", "--days", "1", library.path()}).out,
+            "No birthdays or events in the 1 day from Sunday, 25 October 2026.\n");
+}
+
+// A datebook that cannot be read is said, and the rest is still listed.
+TEST(Upcoming, WhatCannotBeReadIsSaidAndTheRestListed) {
+  TempDir library;
+  chmod(library.path().c_str(), 0755);
+  library.write("a.own", "B10261952 Jane Doe\n");
+  library.write("b.own", "B10261953 Hidden\n");
+  chmod(library.at("b.own").c_str(), 0);
+  const std::string said = as_unprivileged([&library] {
+    const Outcome run = zorvbook(
+        {"upcoming", "--from", "2026-10-26", "--days", "1", "--format", "tsv", library.path()});
+    return std::to_string(run.status) + "|" + run.out + "|" + run.err;
+  });
+  EXPECT_EQ(said, "1|2026-10-26\tbirthday\t1952\tJane Doe\n|zorvbook: " + library.path() +
+                      "/b.own: cannot open: Permission denied\n");
+}
+
+// One reading of the library serves every day: the 200-a-day limit and
+// ZORV's order hold on each, the month files only in their month.
+TEST(Upcoming, EachDayAsZorvKeepsIt) {
+  TempDir library;
+  std::string crowded;
+  for (int i = 0; i < 250; ++i)
+    crowded += "S1026" + std::to_string(1000 + i) + " e" + std::to_string(i) + "\n";
+  library.write("a.own", crowded + "B10271952 Ann\n");
+  library.write("b.all", "B10261960 Late\nB10271960 Bob\n");
+  library.write("c.Oct", "B10271970 Cid\nB11011970 Never, in an October file\n");
+  library.write("d.Nov", "B11011980 Dee\n");
+  const std::map<std::string, Lines> days = upcoming_tsv(library.path(), "2026-10-26", 7);
+  ASSERT_EQ(days.at("2026-10-26").size(), 200u);
+  EXPECT_EQ(days.at("2026-10-26").back(), "2026-10-26\tevent\t1199\te199");
+  EXPECT_EQ(days.at("2026-10-27"),
+            (Lines{"2026-10-27\tbirthday\t1952\tAnn", "2026-10-27\tbirthday\t1960\tBob",
+                   "2026-10-27\tbirthday\t1970\tCid"}));
+  EXPECT_EQ(days.at("2026-11-01"), (Lines{"2026-11-01\tbirthday\t1980\tDee"}));
+  EXPECT_EQ(days.size(), 3u);
 }
 
 TEST(Upcoming, IsoDates) {

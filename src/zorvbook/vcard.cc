@@ -1,43 +1,18 @@
 #include "zorvbook/vcard.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <cstring>
+#include "platform/ascii.h"
+#include "platform/lines.h"
+#include "zorvbook/text.h"
 
 namespace zorv {
 
 namespace {
-
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-bool equal_ignoring_case(const std::string& a, const char* b) { return upper(a) == b; }
 
 // A physical line of the bytes, its line end left out, with its number.
 struct Line {
   std::string text;
   size_t number;
 };
-
-// Splits at line feeds and at carriage returns that no line feed follows
-// within the same line end (CR LF and CR CR LF are one line end).
-std::vector<Line> physical_lines(const std::string& bytes) {
-  std::vector<Line> lines;
-  size_t number = 1, start = 0;
-  for (size_t i = 0; i <= bytes.size(); ++i) {
-    if (i < bytes.size() && bytes[i] != '\n') continue;
-    size_t end = i;
-    while (end > start && bytes[end - 1] == '\r') --end;
-    lines.push_back(Line{bytes.substr(start, end - start), number++});
-    start = i + 1;
-  }
-  return lines;
-}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -94,12 +69,12 @@ bool parse_property(const std::string& line, VcardProperty& property, std::strin
     property.group = name.substr(0, dot);
     name = name.substr(dot + 1);
   }
-  property.name = upper(name);
+  property.name = ascii_upper(name);
   for (size_t i = 1; i < parts.size(); ++i) {
     const size_t equals = parts[i].find('=');
     if (equals == std::string::npos) {
       // vCard 2.1's bare parameters.
-      const std::string bare = upper(parts[i]);
+      const std::string bare = ascii_upper(parts[i]);
       const char* meaning =
           bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT"
               ? "ENCODING"
@@ -107,7 +82,7 @@ bool parse_property(const std::string& line, VcardProperty& property, std::strin
       property.parameters.emplace_back(meaning, bare);
       continue;
     }
-    const std::string parameter = upper(parts[i].substr(0, equals));
+    const std::string parameter = ascii_upper(parts[i].substr(0, equals));
     std::string values = parts[i].substr(equals + 1);
     // Comma-separated values, each perhaps quoted.
     std::string value;
@@ -136,11 +111,10 @@ std::string decode_value(const VcardProperty& property, const std::string& raw) 
   const std::string charset = property.parameter("CHARSET");
   std::string converted;
   if (!charset.empty() && !equal_ignoring_case(charset, "UTF-8") &&
-      to_utf8(value, charset, converted)) {
+      to_utf8(value, charset.c_str(), converted)) {
     return converted;
   }
-  if (!is_utf8(value) && to_utf8(value, "WINDOWS-1252", converted)) return converted;
-  return value;
+  return utf8_or_windows_1252(value);
 }
 
 }  // namespace
@@ -164,53 +138,6 @@ const VcardProperty* Vcard::find(const std::string& name) const {
     if (property.name == name) return &property;
   }
   return nullptr;
-}
-
-bool is_utf8(const std::string& bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    size_t n = c < 0x80                 ? 1
-               : c >= 0xC2 && c <= 0xDF ? 2
-               : c >= 0xE0 && c <= 0xEF ? 3
-               : c >= 0xF0 && c <= 0xF4 ? 4
-                                        : 0;
-    if (n == 0 || i + n > bytes.size()) return false;
-    for (size_t k = 1; k < n; ++k) {
-      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-      if (next < 0x80 || next > 0xBF) return false;
-    }
-    // Overlong three- and four-byte forms, surrogates, and beyond U+10FFFF.
-    const unsigned char second = n > 1 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
-        (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F)) {
-      return false;
-    }
-    i += n;
-  }
-  return true;
-}
-
-bool to_utf8(const std::string& bytes, const std::string& charset, std::string& out) {
-  out.clear();
-  const iconv_t converter = iconv_open("UTF-8", charset.c_str());
-  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string input = bytes;
-  char* in = input.data();
-  size_t in_left = input.size();
-  bool good = true;
-  char buffer[4096];
-  while (in_left > 0) {
-    char* next = buffer;
-    size_t out_left = sizeof buffer;
-    const size_t done = iconv(converter, &in, &in_left, &next, &out_left);
-    out.append(buffer, static_cast<size_t>(next - buffer));
-    if (done == static_cast<size_t>(-1) && errno != E2BIG) {
-      good = false;
-      break;
-    }
-  }
-  iconv_close(converter);
-  return good;
 }
 
 std::vector<std::string> text_components(const std::string& value) {
@@ -243,7 +170,11 @@ std::string text_value(const std::string& value) {
 }
 
 std::vector<Vcard> read_vcards(const std::string& bytes) {
-  const std::vector<Line> lines = physical_lines(bytes);
+  std::vector<Line> lines;
+  for_each_line(bytes, [&lines](std::string_view text, size_t number) {
+    lines.push_back(Line{std::string(text), number});
+    return true;
+  });
   // Logical lines: folds joined, blank lines skipped, quoted-printable soft
   // line breaks joined.
   std::vector<Line> logical;
@@ -263,7 +194,7 @@ std::vector<Vcard> read_vcards(const std::string& bytes) {
       continue;
     }
     logical.push_back(line);
-    const std::string head = upper(line.text.substr(0, line.text.find(':')));
+    const std::string head = ascii_upper(line.text.substr(0, line.text.find(':')));
     quoted_printable = head.find("QUOTED-PRINTABLE") != std::string::npos;
   }
 
@@ -273,7 +204,7 @@ std::vector<Vcard> read_vcards(const std::string& bytes) {
     VcardProperty property;
     std::string raw;
     if (!parse_property(line.text, property, raw)) continue;
-    const std::string value = upper(raw);
+    const std::string value = ascii_upper(raw);
     if (property.name == "BEGIN" && value == "VCARD") {
       if (depth++ == 0) {
         cards.emplace_back();

@@ -58,13 +58,6 @@ std::string text_value(const std::string& value);
 /// with its escapes undone.
 std::vector<std::string> text_components(const std::string& value);
 
-/// Converts bytes in charset to UTF-8; false when iconv does not know the
-/// charset or the bytes are not in it (then out holds what could be read).
-bool to_utf8(const std::string& bytes, const std::string& charset, std::string& out);
-
-/// True when the bytes are well-formed UTF-8.
-bool is_utf8(const std::string& bytes);
-
 }  // namespace zorv
 
 #endif  // ZORV_ZORVBOOK_VCARD_H

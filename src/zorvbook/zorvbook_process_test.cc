@@ -1,86 +1,58 @@
 // zorvbook as a user runs it: its streams and exit statuses.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "testing/process.h"
 #include "testing/temp_dir.h"
 
 namespace zorv {
 namespace {
 
-struct Outcome {
-  std::string out, err;
-  int status = -1;
-};
+using Arguments = std::vector<std::string>;
 
-Outcome zorvbook(const std::vector<std::string>& arguments, const std::string& directory = "",
-                 const std::string& input = "") {
-  TempDir capture;
-  const std::string out_path = capture.at("out"), err_path = capture.at("err");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-    if (!input.empty()) {
-      const int in = open(input.c_str(), O_RDONLY);
-      dup2(in, 0);
-    }
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(ZORVBOOK_BINARY)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    char tz[] = "TZ=UTC";
-    char* envp[] = {tz, nullptr};
-    execve(ZORVBOOK_BINARY, argv.data(), envp);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Outcome run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  const auto slurp = [](const std::string& path) {
-    std::string text;
-    const int fd = open(path.c_str(), O_RDONLY);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return text;
-  };
-  run.out = slurp(out_path);
-  run.err = slurp(err_path);
-  return run;
+ProcessResult zorvbook(const Arguments& arguments, const std::string& directory = "",
+                       const std::string& input = "") {
+  ProcessOptions options;
+  options.directory = directory;
+  options.stdin_path = input;
+  options.timeout_seconds = 20;
+  const ProcessResult result = run_zorvbook(arguments, options);
+  EXPECT_FALSE(result.hung) << (arguments.empty() ? "" : arguments[0]);
+  return result;
 }
 
 TEST(Zorvbook, HelpVersionAndUsageErrors) {
-  for (const std::vector<std::string>& help :
-       {std::vector<std::string>{"--help"}, {"check", "--help"}, {"upcoming", "-h"}}) {
-    const Outcome run = zorvbook(help);
+  for (const Arguments& help : {Arguments{"--help"}, {"check", "--help"}, {"upcoming", "-h"}}) {
+    const ProcessResult run = zorvbook(help);
     EXPECT_EQ(run.status, 0) << help[0];
     EXPECT_NE(run.out.find("Usage: zorvbook"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
   }
+  const std::string help = zorvbook({"--help"}).out;
+  for (const char* command : {"check", "upcoming", "import", "export"}) {
+    EXPECT_NE(help.find(std::string("  ") + command + " "), std::string::npos) << help;
+  }
   EXPECT_NE(zorvbook({"upcoming", "--help"}).out.find("--format"), std::string::npos);
-  const Outcome version = zorvbook({"--version"});
+  const ProcessResult version = zorvbook({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("zorvbook ", 0), 0u);
-  for (const std::vector<std::string>& bad : {std::vector<std::string>{},
-                                              {"frobnicate"},
-                                              {"check", "--bogus"},
-                                              {"upcoming", "--days", "0"},
-                                              {"upcoming", "--days", "many"},
-                                              {"upcoming", "--from", "2024-02-30"},
-                                              {"upcoming", "--from", "10000-01-01"},
-                                              {"upcoming", "--format", "xml"},
-                                              {"upcoming", "--from", "9999-12-31", "--days", "2"},
-                                              {"upcoming", "a", "b"}}) {
-    const Outcome run = zorvbook(bad);
+  for (const Arguments& bad : {Arguments{},
+                               {"frobnicate"},
+                               {"check", "--bogus"},
+                               {"upcoming", "--days", "0"},
+                               {"upcoming", "--days", "many"},
+                               {"upcoming", "--from", "2024-02-30"},
+                               {"upcoming", "--from", "10000-01-01"},
+                               {"upcoming", "--format", "xml"},
+                               {"upcoming", "--from", "9999-12-31", "--days", "2"},
+                               {"upcoming", "a", "b"},
+                               {"upcoming", ""},
+                               {"export", "--leap-day", "feb29"},
+                               {"import"}}) {
+    const ProcessResult run = zorvbook(bad);
     EXPECT_EQ(run.status, 2) << (bad.empty() ? "" : bad.back());
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("zorvbook: ", 0), 0u) << run.err;
@@ -93,30 +65,63 @@ TEST(Zorvbook, CheckStatusAndSummary) {
   dir.write("good/family.own", "B10261952 Jane Doe\n");
   dir.write("bad/family.own", "B2610     Jane Doe\nB02291952 Leap\n");
   dir.write("warned/family.own", "B02291952 Leap\n");
-  const Outcome good = zorvbook({"check", "good"}, dir.path());
+  const ProcessResult good = zorvbook({"check", "good"}, dir.path());
   EXPECT_EQ(good.status, 0);
   EXPECT_EQ(good.out + good.err, "");
-  const Outcome bad = zorvbook({"check", "bad", "warned/family.own"}, dir.path());
+  const ProcessResult bad = zorvbook({"check", "bad", "warned/family.own"}, dir.path());
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.out.rfind("bad/family.own:1:2: error: ", 0), 0u) << bad.out;
   EXPECT_NE(bad.out.find("\nbad/family.own:2:4: warning: "), std::string::npos) << bad.out;
   EXPECT_NE(bad.out.find("\nwarned/family.own:1:4: warning: "), std::string::npos) << bad.out;
   EXPECT_EQ(bad.err, "zorvbook: 1 error and 2 warnings\n");
-  const Outcome warned = zorvbook({"check"}, dir.at("warned"));  // the current directory
+  const ProcessResult warned = zorvbook({"check"}, dir.at("warned"));  // the current directory
   EXPECT_EQ(warned.status, 0);
   EXPECT_EQ(warned.out.rfind("./family.own:1:4: warning: ", 0), 0u) << warned.out;
-  const Outcome sample = zorvbook({"check", ZORV_SAMPLE_LIBRARY});
+  const ProcessResult sample = zorvbook({"check", ZORV_SAMPLE_LIBRARY});
   EXPECT_EQ(sample.status, 0) << sample.out;
+  const ProcessResult empty = zorvbook({"check", ""});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.out, "error: an empty path names no file\n");
+}
+
+// What a file or a name holds never reaches the terminal raw, and what is
+// not a file is never waited for.
+TEST(Zorvbook, DiagnosticsAreSafeAndNothingBlocks) {
+  TempDir dir;
+  dir.write("lib/a\x1b[2J\nb.own", "B1026\x1b]0;owned\x07 x\n");
+  ASSERT_EQ(mkfifo(dir.at("pipe.own").c_str(), 0600), 0);
+  const ProcessResult run = zorvbook({"check", dir.at("lib"), dir.at("pipe.own")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, dir.at("lib") +
+                         "/a\\x1b[2J\\x0ab.own:1:6: error: the year (columns 6 to 9) must be "
+                         "blank or a whole number ending in column 9; ZORV reads "
+                         "'\\x1b]0;' as 0\n" +
+                         dir.at("lib") +
+                         "/a\\x1b[2J\\x0ab.own:1:10: error: column 10 must be a space or C; 'o' "
+                         "there makes the text start one character late\n" +
+                         dir.at("lib") +
+                         "/a\\x1b[2J\\x0ab.own:1:15: warning: the text holds a control character "
+                         "(\\x07), which ZORV prints as it is: it can move the cursor or change "
+                         "the terminal\n" +
+                         dir.at("pipe.own") +
+                         ": warning: not a regular file: ZORV never reads it\n");
+  for (const Arguments& arguments :
+       {Arguments{"export", dir.at("pipe.own")}, {"upcoming", dir.path()}}) {
+    const ProcessResult waited = zorvbook(arguments);
+    EXPECT_EQ(waited.status, 0) << arguments[0] << ": " << waited.err;
+  }
 }
 
 TEST(Zorvbook, UpcomingFromTheCommandLine) {
   TempDir dir;
   dir.write("family.own", "B10261952 Jane Doe\n");
-  const Outcome run = zorvbook({"upcoming", "--from", "2026-10-20", "--format", "tsv", dir.path()});
+  const ProcessResult run =
+      zorvbook({"upcoming", "--from", "2026-10-20", "--format", "tsv", dir.path()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "2026-10-26\tbirthday\t1952\tJane Doe\n");
-  const Outcome missing = zorvbook({"upcoming", dir.at("missing")});
+  const ProcessResult missing = zorvbook({"upcoming", dir.at("missing")});
   EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("cannot read the library directory"), std::string::npos);
 }
 
@@ -126,31 +131,78 @@ TEST(Zorvbook, ImportAndExport) {
       dir.write("contacts.vcf",
                 "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:19800118\r\nEND:VCARD\r\n"
                 "BEGIN:VCARD\r\nFN:Bob\r\nBDAY;VALUE=text:circa 1800\r\nEND:VCARD\r\n");
-  const Outcome piped = zorvbook({"import", "-"}, "", contacts);
+  const ProcessResult piped = zorvbook({"import", "-"}, "", contacts);
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out, "B01181980 Ann\n");
   EXPECT_EQ(piped.err,
-            "(standard input):7: skipped: birthday: the date is written in words ('circa 1800'), "
-            "not as a "
-            "date (Bob)\nzorvbook: 1 added, 0 already there, 1 skipped\n");
+            "zorvbook: (standard input):7: skipped: birthday: the date is written in words "
+            "('circa 1800'), not as a date (Bob)\nzorvbook: 1 added, 0 already there, 1 skipped\n");
   const std::string book = dir.at("family.own");
   EXPECT_EQ(zorvbook({"import", "--into", book, contacts}).status, 0);
-  const Outcome again = zorvbook({"import", "--into", book, contacts});
+  const ProcessResult again = zorvbook({"import", "--into", book, contacts});
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.out, "");
   EXPECT_NE(again.err.find("zorvbook: 0 added, 1 already there, 1 skipped\n"), std::string::npos);
-  const Outcome bad = zorvbook({"import", "--into", book, dir.at("missing.vcf"), contacts});
+  const ProcessResult bad = zorvbook({"import", "--into", book, dir.at("missing.vcf"), contacts});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("cannot read " + dir.at("missing.vcf") + ": No such file or directory"),
             std::string::npos)
       << bad.err;
-  EXPECT_EQ(zorvbook({"import"}).status, 2);
 
-  const Outcome calendar = zorvbook({"export", dir.path()});
+  const ProcessResult calendar = zorvbook({"export", dir.path()});
   EXPECT_EQ(calendar.status, 0);
   EXPECT_EQ(calendar.out.rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
   EXPECT_NE(calendar.out.find("SUMMARY:Ann\r\n"), std::string::npos);
-  EXPECT_EQ(zorvbook({"export", "--leap-day", "feb29"}).status, 2);
+  // An input that cannot be read: no calendar at all.
+  const ProcessResult missing = zorvbook({"export", dir.path(), "/nonexistent"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err,
+            "/nonexistent: error: cannot open: No such file or directory\nzorvbook: nothing "
+            "exported\n");
+}
+
+// Output that cannot be written is a failure, said once, whatever the
+// subcommand: a full disk, a pipe no one reads (with SIGPIPE ignored), a
+// file over the size limit.
+TEST(Zorvbook, StandardOutputThatCannotBeWritten) {
+  TempDir dir;
+  dir.write("lib/family.own", "B10261952 Jane Doe\nB13011952 x\n");
+  const std::string contacts =
+      dir.write("contacts.vcf", "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:19800118\r\nEND:VCARD\r\n");
+  const Arguments commands[] = {{"--help"},
+                                {"--version"},
+                                {"check", dir.at("lib")},
+                                {"upcoming", "--from", "2026-10-26", dir.at("lib")},
+                                {"export", dir.at("lib")},
+                                {"import", contacts}};
+  for (const Arguments& arguments : commands) {
+    ProcessOptions full;
+    full.stdout_path = "/dev/full";
+    const ProcessResult run = run_zorvbook(arguments, full);
+    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_NE(run.err.find("zorvbook: cannot write standard output: No space left on device\n"),
+              std::string::npos)
+        << arguments[0] << ": " << run.err;
+    ProcessOptions closed;
+    closed.stdout_to_closed_pipe = true;
+    const ProcessResult piped = run_zorvbook(arguments, closed);
+    EXPECT_EQ(piped.status, 1) << arguments[0];
+    EXPECT_NE(piped.err.find("zorvbook: cannot write standard output: Broken pipe\n"),
+              std::string::npos)
+        << arguments[0] << ": " << piped.err;
+  }
+  // Half a calendar is not a calendar written.
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "S0101     Event " + std::to_string(i) + "\n";
+  dir.write("big/a.own", big);
+  const ProcessResult limited = run_program(
+      "/bin/sh", {"-c", "ulimit -f 16; trap '' XFSZ; exec \"$0\" export \"$1\" > \"$2\"",
+                  ZORVBOOK_BINARY, dir.at("big"), dir.at("out.ics")});
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_NE(limited.err.find("zorvbook: cannot write standard output: File too large\n"),
+            std::string::npos)
+      << limited.err;
 }
 
 }  // namespace

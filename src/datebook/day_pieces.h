@@ -1,0 +1,71 @@
+// The pieces of a datebook that can matter on one day, read fast: whole
+// lines dated for another day are passed over in the reader's buffer. For
+// the reading of datebooks (reader.cc, library.cc) and its tests; callers
+// of the datebook code use reader.h.
+#ifndef ZORV_DATEBOOK_DAY_PIECES_H
+#define ZORV_DATEBOOK_DAY_PIECES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "datebook/format.h"
+#include "datebook/reader.h"
+#include "platform/text_reader.h"
+#include "records/shown_date.h"
+
+namespace zorv {
+
+/// The month and day a record writes in columns 2 to 5 ("1026"), as the
+/// four bytes lie in memory, for comparing with a line's: the shown day's,
+/// and a second day whose records can show on it too (the same day when
+/// there is none).
+struct DayDigits {
+  uint32_t today;
+  uint32_t also;
+};
+DayDigits day_digits(const ShownDate& date);
+
+/// The four bytes of columns 2 to 5 of a record of that month and day.
+uint32_t date_columns(int32_t month, int32_t day);
+
+/// True for a piece of a line of at least dated_line_min bytes that is a
+/// record or a comment whose columns 2 to 5 are four digits other than
+/// the day's: it cannot matter that day.
+inline bool is_dated_for_another_day(const char* line, const DayDigits& day) {
+  uint32_t columns;
+  memcpy(&columns, line + month_offset, 4);
+  // Four digits when each byte less '0' is 0 to 9: adding 0x76 then leaves
+  // every high bit clear. A byte below '0' borrows from the next one, but is
+  // itself caught.
+  const uint32_t x = columns - 0x30303030u;
+  const bool digits = ((x | (x + 0x76767676u)) & 0x80808080u) == 0;
+  return digits && columns != day.today && columns != day.also && line[0] != '!';
+}
+
+/// The same for any piece of a line.
+inline bool is_for_another_day(const char* line, size_t length, const DayDigits& day) {
+  return length >= dated_line_min && is_dated_for_another_day(line, day);
+}
+
+/// The next piece of the reader's file that could matter on the day: every
+/// piece but those for another day. Whole lines for another day are passed
+/// over in the reader's buffer, without a call or a copy each. Returns
+/// false at the end of the file.
+bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& piece,
+                        size_t& length);
+
+/// next_piece_for_day() one piece at a time, by next_line() alone: the
+/// reference that the fast way is tested against.
+bool next_piece_for_day_by_pieces(TextReader& reader, const DayDigits& day, const char*& piece,
+                                  size_t& length);
+
+/// Reads the datebook path, relative to the directory dir_fd unless
+/// absolute, into sink: every piece when day is null, else only those that
+/// can matter on it.
+ReadOutcome read_datebook_at(int dir_fd, const char* path, DatebookSink& sink,
+                             const ShownDate* day);
+
+}  // namespace zorv
+
+#endif  // ZORV_DATEBOOK_DAY_PIECES_H

@@ -1,0 +1,57 @@
+// What the import tests share: small inputs, and import's results as lines.
+#ifndef ZORV_TESTING_IMPORTS_H
+#define ZORV_TESTING_IMPORTS_H
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zorvbook/import.h"
+#include "zorvbook/records.h"
+
+namespace zorv {
+
+using Lines = std::vector<std::string>;
+
+/// The record lines of an import, in a datebook's order.
+inline Lines record_lines(const Imported& imported) {
+  Lines lines;
+  for (const RecordLine& record : sorted_unique(imported.records)) lines.push_back(line_of(record));
+  return lines;
+}
+
+/// Why each item was skipped, a line each.
+inline std::string reasons(const Imported& imported) {
+  std::string text;
+  for (const Skipped& item : imported.skipped)
+    text += std::to_string(item.line) + ": " + item.reason + "\n";
+  return text;
+}
+
+/// A whole file.
+inline std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+/// A vCard 3.0 of these lines.
+inline std::string card(const std::string& lines) {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n";
+}
+
+/// An iCalendar 2.0 file of this body.
+inline std::string calendar(const std::string& body) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+/// A VEVENT of these lines.
+inline std::string event(const std::string& lines) {
+  return "BEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\n";
+}
+
+}  // namespace zorv
+
+#endif  // ZORV_TESTING_IMPORTS_H

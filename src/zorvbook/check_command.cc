@@ -1,0 +1,20 @@
+#include "zorvbook/check.h"
+#include "zorvbook/command.h"
+
+namespace zorv::check_command {
+
+void declare(CLI::App& command, Options& options) {
+  command.add_option("PATH", options.paths,
+                     "A library directory or a datebook file (default: the current directory)");
+}
+
+int run(const Options& options, Terminal& terminal) {
+  const CheckContext context{today().year};
+  const Diagnostics diagnostics =
+      check_paths(options.paths.empty() ? std::vector<std::string>{"."} : options.paths, context);
+  for (const Diagnostic& diagnostic : diagnostics.items()) terminal.diagnostic(diagnostic, true);
+  if (diagnostics.errors() + diagnostics.warnings() > 0) terminal.say(diagnostics.summary());
+  return diagnostics.errors() > 0 ? 1 : 0;
+}
+
+}  // namespace zorv::check_command

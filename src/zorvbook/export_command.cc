@@ -1,0 +1,57 @@
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include "zorvbook/command.h"
+#include "zorvbook/export.h"
+
+namespace zorv::export_command {
+
+namespace {
+
+// The DTSTAMP of every event: SOURCE_DATE_EPOCH, for a calendar that is the
+// same to the byte in every run, else now.
+time_t stamp() {
+  const char* epoch = getenv("SOURCE_DATE_EPOCH");
+  if (epoch != nullptr && *epoch != '\0') {
+    char* end;
+    errno = 0;
+    const long long seconds = strtoll(epoch, &end, 10);
+    if (errno == 0 && *end == '\0' && seconds >= 0) return static_cast<time_t>(seconds);
+  }
+  return time(nullptr);
+}
+
+}  // namespace
+
+void declare(CLI::App& command, Options& options) {
+  command.add_option("PATH", options.paths,
+                     "A library directory or a datebook file (default: the current directory)");
+  command
+      .add_option(
+          "--leap-day", options.leap_day,
+          "29 February in common years: skip (the default, as ZORV shows it), feb28 or mar1")
+      ->check(CLI::IsMember({"skip", "feb28", "mar1"}));
+}
+
+int run(const Options& options, Terminal& terminal) {
+  ExportRequest request;
+  request.paths = options.paths.empty() ? std::vector<std::string>{"."} : options.paths;
+  request.leap_day = options.leap_day == "feb28"  ? LeapDay::feb28
+                     : options.leap_day == "mar1" ? LeapDay::mar1
+                                                  : LeapDay::skip;
+  request.stamp = stamp();
+  Diagnostics diagnostics;
+  bool written = false;
+  const bool whole = export_calendar(request, diagnostics, [&](std::string_view text) {
+    written = true;
+    return terminal.write(text);
+  });
+  for (const Diagnostic& diagnostic : diagnostics.items()) terminal.diagnostic(diagnostic, false);
+  if (diagnostics.errors() > 0) {
+    terminal.say(written ? "the calendar written is not whole" : "nothing exported");
+  }
+  return whole && diagnostics.errors() == 0 ? 0 : 1;
+}
+
+}  // namespace zorv::export_command

@@ -1,0 +1,85 @@
+#include <cstring>
+
+#include "date/gregorian.h"
+#include "datebook/library.h"
+#include "records/settings.h"
+#include "zorvbook/command.h"
+#include "zorvbook/inputs.h"
+#include "zorvbook/names.h"
+#include "zorvbook/upcoming.h"
+
+namespace zorv::upcoming_command {
+
+void declare(CLI::App& command, Options& options) {
+  command.add_option("--days", options.days,
+                     "How many days, from --from on (default 7; 1 is that day alone)");
+  command.add_option("--from", options.from,
+                     "The first day, YYYY-MM-DD (default: today, in the zone TZ names)");
+  command
+      .add_option("--format", options.format, "text (for people, the default) or tsv (for scripts)")
+      ->check(CLI::IsMember({"text", "tsv"}));
+  command.add_option("PATH", options.library,
+                     "The library directory (default: the current directory)");
+}
+
+int run(const Options& options, Terminal& terminal) {
+  UpcomingRequest request;
+  if (options.from.empty()) {
+    request.from = today();
+  } else if (!parse_iso_date(options.from, request.from)) {
+    return terminal.usage_error(
+        "--from takes a date written YYYY-MM-DD, of the years 1 to 9999: '" + options.from + "'");
+  }
+  if (request.from.year > upcoming_last_year) {
+    return terminal.usage_error("today is beyond the year 9999; give --from");
+  }
+  // Days from the first one to 31 December 9999, the last day listed.
+  const int32_t left = day_number(upcoming_last_year, 12, 31) -
+                       day_number(request.from.year, request.from.month, request.from.day) + 1;
+  if (options.days < 1 || options.days > left) {
+    return terminal.usage_error("--days takes a whole number from 1 to " + std::to_string(left) +
+                                " (up to 31 December 9999): " + std::to_string(options.days));
+  }
+  if (options.library.empty()) return terminal.usage_error(path_problem(options.library));
+  if (options.library.size() > library_dir_max) {
+    return terminal.usage_error("the library directory is longer than 255 characters");
+  }
+  request.days = options.days;
+  request.library = options.library;
+  const bool tsv = options.format == "tsv";
+
+  bool any = false;
+  const UpcomingResult result = read_upcoming(
+      request, [&](const ShownDate& date, const std::vector<const RecordLine*>& entries) {
+        if (entries.empty()) return true;
+        if (!tsv) terminal.write((any ? "\n" : "") + day_heading(date) + "\n");
+        any = true;
+        // As ZORV lists them: the birthdays, then the events, each in the
+        // order read.
+        for (EntryKind kind : {EntryKind::birthday, EntryKind::event}) {
+          for (const RecordLine* entry : entries) {
+            if (entry->kind != kind) continue;
+            terminal.write((tsv ? entry_as_tsv(date, *entry) : entry_for_people(date, *entry)) +
+                           "\n");
+          }
+        }
+        return terminal.write("");
+      });
+  if (result.listing_error != 0) {
+    char tried[library_dir_room];
+    library_access_dir(request.library.c_str(), tried);
+    terminal.say(std::string("cannot read the library directory '") +
+                 (tried[0] != '\0' ? tried : ".") + "': " + strerror(result.listing_error));
+    return 1;
+  }
+  if (!tsv && !any) {
+    terminal.write(format("No birthdays or events in the %d day%s from %s.\n", request.days,
+                          request.days == 1 ? "" : "s", day_heading(request.from).c_str()));
+  }
+  for (const Unread& unread : result.unread) {
+    terminal.say(unread.path + ": " + read_problem(unread.outcome));
+  }
+  return result.unread.empty() ? 0 : 1;
+}
+
+}  // namespace zorv::upcoming_command
