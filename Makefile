@@ -11,8 +11,9 @@ TEST_DIR := build/sanitize
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 else
+# The optimised build that ships (Release, with link-time optimisation).
 TEST_DIR := build/test
-TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 
 .PHONY: all run test release clean
@@ -28,10 +29,8 @@ release: $(RELEASE_DIR)/CMakeCache.txt
 run: release
 	./$(RELEASE_DIR)/ZORV -libdir=$(SAMPLE_LIBRARY) $(ARGS)
 
-$(TEST_DIR)/CMakeCache.txt:
-	cmake -S . -B $(TEST_DIR) $(TEST_FLAGS)
-
-test: $(TEST_DIR)/CMakeCache.txt
+test:
+	cmake -S . -B $(TEST_DIR) -DBUILD_TESTING=ON $(TEST_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 
@@ -50,6 +49,7 @@ uninstall:
 	cmake/uninstall.sh $(RELEASE_DIR)/install_manifest.txt
 
 bench: release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target zorvbook
 	bench/run.sh
 
 # A Debian package in build/package/. With SOURCE_DATE_EPOCH set, two builds

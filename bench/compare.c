@@ -3,8 +3,8 @@
  * weighs on both alike. Prints the median wall time of each, in seconds.
  *
  * usage: compare RUNS COMMAND... -- COMMAND...
- * Each command runs with standard output thrown away; one that fails stops
- * the measurement. */
+ * Each command runs with standard output and standard error thrown away;
+ * one that fails stops the measurement. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,6 +20,7 @@ static double run(char** argv) {
   if (pid == 0) {
     const int null_fd = open("/dev/null", O_WRONLY);
     dup2(null_fd, 1);
+    dup2(null_fd, 2);
     execvp(argv[0], argv);
     _exit(127);
   }

@@ -8,9 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 zorv="$PWD/build/release/ZORV"
+zorvbook="$PWD/build/release/zorvbook"
 work="$PWD/build/bench"
 rounds=${BENCH_ROUNDS:-5}
-mkdir -p "$work/empty" "$work/big" "$work/many"
+mkdir -p "$work/empty" "$work/big" "$work/many" "$work/upcoming"
 
 
 cc -O2 -o "$work/hello" bench/hello.c
@@ -21,6 +22,8 @@ cc -O2 -o "$work/make_datebook" bench/make_datebook.c
 cc -O2 -o "$work/make_library" bench/make_library.c
 [ -s "$work/big/big.own" ] && [ "$work/big/big.own" -nt bench/make_datebook.c ] ||
   "$work/make_datebook" 1000000 > "$work/big/big.own"
+[ -s "$work/upcoming/a.own" ] && [ "$work/upcoming/a.own" -nt bench/make_datebook.c ] ||
+  "$work/make_datebook" 100000 > "$work/upcoming/a.own"
 if [ ! -f "$work/many/.made" ] || [ bench/make_library.c -nt "$work/many/.made" ]; then
   rm -rf "$work/many" && mkdir -p "$work/many" && "$work/make_library" "$work/many" && touch "$work/many/.made"
 fi
@@ -61,6 +64,9 @@ read -r _ ss static_ratio static_lo static_hi < <(compare 300 "$zorv -F26101997"
 cd "$work"
 read -r zb wb big_ratio big_lo big_hi < <(compare 100 "$zorv -F26101997 -libdir=$work/big" "wc -l $work/big/big.own")
 read -r zm cm many_ratio many_lo many_hi < <(compare 60 "$zorv -F26101997 -libdir=$work/many" "cat $many_read")
+# One reading of the library for a year of days, against check's one
+# reading of it.
+read -r zu cu up_ratio up_lo up_hi < <(compare 20 "$zorvbook upcoming --from 2026-01-01 --days 365 $work/upcoming" "$zorvbook check $work/upcoming")
 rss_big=$(peak "$work/big")
 rss_many=$(peak "$work/many")
 
@@ -71,6 +77,7 @@ awk -v zs="$zs" -v hs="$hs" -v ss="$ss" -v r1="$start_ratio" -v l1="$start_lo" -
     -v r2="$static_ratio" -v l2="$static_lo" -v h2="$static_hi" \
     -v zb="$zb" -v wb="$wb" -v r3="$big_ratio" -v l3="$big_lo" -v h3="$big_hi" -v mb="$size_big" \
     -v zm="$zm" -v cm="$cm" -v r4="$many_ratio" -v l4="$many_lo" -v h4="$many_hi" \
+    -v zu="$zu" -v cu="$cu" -v r5="$up_ratio" -v l5="$up_lo" -v h5="$up_hi" \
     -v rb="$rss_big" -v rm="$rss_many" 'BEGIN {
   missed = 0
   printf "%-52s %9s %9s %6s %13s %6s\n", "", "ZORV", "reference", "ratio", "spread", "goal"
@@ -82,6 +89,7 @@ awk -v zs="$zs" -v hs="$hs" -v ss="$ss" -v r1="$start_ratio" -v l1="$start_lo" -
   # sorted the names folded once: 0.33 (0.326 to 0.337 over three runs of
   # bench/compare.c against cat) and 1,056 KiB.
   row("library: 3,000 files, 2,250 read vs cat of them", zm * 1000, cm * 1000, "ms", r4, l4, h4, 0.33)
+  row("zorvbook upcoming --days 365 vs check, 100,000 records", zu * 1000, cu * 1000, "ms", r5, l5, h5, 1.5)
   row("peak memory, 45 MB datebook vs 1,024 KiB", rb, 1024, "KiB", rb / 1024, rb / 1024, rb / 1024, 1.0)
   row("peak memory, 3,000-file library vs 1,056 KiB", rm, 1056, "KiB", rm / 1056, rm / 1056, rm / 1056, 1.0)
   if (missed) { printf "\n%d goal(s) MISSED\n", missed; exit 1 }

@@ -41,14 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 7) return 0;
   static const char* const years[] = {"    ", "1952", "  52", " -44", "0000", "2031", "-999"};
   static const char flags[] = {' ', 'C', 'c'};
+  // One line as ZORV reads it: no line feed, carriage return or NUL in it.
+  const auto one_line = [](char c) { return c == '\n' || c == '\r' || c == '\0' ? ' ' : c; };
   std::string line(1, "BbSs"[data[0] % 4]);
-  line.append(bytes, 1, 4);  // the date columns, whatever they hold
+  for (size_t i = 1; i < 5; ++i) line += one_line(bytes[i]);  // the date columns, whatever else
   line += years[data[5] % 7];
   line += flags[data[6] % 3];
-  for (size_t i = 7; i < size && line.size() < 253; ++i) {
-    const char c = bytes[i];
-    line += c == '\n' || c == '\r' || c == '\0' ? ' ' : c;  // one line, as ZORV reads it
-  }
+  for (size_t i = 7; i < size && line.size() < 253; ++i) line += one_line(bytes[i]);
   line += '\n';
   RecordLine record;
   if (!read_record_line(line.data(), line.size(), record)) abort();

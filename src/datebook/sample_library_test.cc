@@ -37,7 +37,9 @@ TEST(SampleLibrary, EveryRecordLineIsWrittenAsTheWriterWritesIt) {
       const size_t n = write_record_line(record, written, sizeof written);
       EXPECT_EQ(std::string(written, n), line) << name << ":" << place.line;
       EXPECT_NE(record.text[0], ' ') << name << ":" << place.line;
-      if (file_month != 0) EXPECT_EQ(record.month, file_month) << name << ":" << place.line;
+      if (file_month != 0) {
+        EXPECT_EQ(record.month, file_month) << name << ":" << place.line;
+      }
       covered[record.month][record.day] = true;
       return true;
     });

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@
 
 namespace zorv {
 namespace {
+
+// A run with exactly these environment variables.
+ProcessOptions in_environment(const std::vector<std::string>& environment) {
+  ProcessOptions options;
+  options.environment = environment;
+  return options;
+}
 
 const std::string banner = zorv_banner;
 const std::string closing = zorv_closing;
@@ -157,7 +165,7 @@ TEST(Zorv, UsageAndInvalidDates) {
 TEST(Zorv, InformationBlock) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"-i"}, {"-i", "-q"}, {"/I", "-F00000000"}}) {
-    const ProcessResult result = run_zorv(arguments, ProcessOptions{"", {"TZ=EST5EDT"}, "", false});
+    const ProcessResult result = run_zorv(arguments, in_environment({"TZ=EST5EDT"}));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind(banner + "\nCompiled on ", 0), 0u) << result.out;
@@ -166,7 +174,7 @@ TEST(Zorv, InformationBlock) {
         result.out.find("\nFor further information, see the documentation file 'ZORV.DOC'.\n"),
         std::string::npos);
   }
-  const ProcessResult unset = run_zorv({"-i"}, ProcessOptions{"", {"HOME=/"}, "", false});
+  const ProcessResult unset = run_zorv({"-i"}, in_environment({"HOME=/"}));
   EXPECT_NE(unset.out.find("Enviroment variable 'TZ' is not set"), std::string::npos) << unset.out;
 }
 
@@ -190,31 +198,32 @@ TEST(Zorv, FailedWriteIsNotSuccess) {
 }
 
 // Without -F the date is today's in the zone TZ names. The two zones are 26
-// hours apart, so their dates always differ.
+// hours apart, so their dates always differ. The run shows the date of just
+// before it or of just after it (midnight may pass while it runs).
 TEST(Zorv, ClockFollowsTz) {
+  const auto gregorian = [](time_t when) {
+    struct tm local;
+    localtime_r(&when, &local);
+    return std::string(month_name(local.tm_mon + 1)) + " " + std::to_string(local.tm_mday) +
+           ordinal_suffix(local.tm_mday) + ", A.D. " + std::to_string(local.tm_year + 1900) + " ";
+  };
+  std::set<std::string> shown;
   for (const char* tz : {"AAA-14", "BBB+12", "UTC0"}) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      setenv("TZ", tz, 1);
-      tzset();
-      const time_t before = time(nullptr);
-      struct tm local;
-      localtime_r(&before, &local);
-      const ProcessResult result =
-          run_zorv({"-cd", "-cf", "-cl", "-ci", "-cj", "-cm", "-l"},
-                   ProcessOptions{"", {std::string("TZ=") + tz}, "", false});
-      struct tm after;
-      const time_t after_time = time(nullptr);
-      localtime_r(&after_time, &after);
-      if (after.tm_mday != local.tm_mday) continue;  // midnight passed during the run
-      const std::string expected = std::string(month_name(local.tm_mon + 1)) + " " +
-                                   std::to_string(local.tm_mday) + ordinal_suffix(local.tm_mday) +
-                                   ", A.D. " + std::to_string(local.tm_year + 1900) + " ";
-      EXPECT_NE(result.out.find("Gregorian:     "), std::string::npos) << tz;
-      EXPECT_NE(result.out.find(expected), std::string::npos) << tz << ": " << result.out;
-      EXPECT_EQ(result.status, 0);
-      break;
-    }
+    setenv("TZ", tz, 1);
+    tzset();
+    const std::string before = gregorian(time(nullptr));
+    const ProcessResult result = run_zorv({"-cd", "-cf", "-cl", "-ci", "-cj", "-cm", "-l"},
+                                          in_environment({std::string("TZ=") + tz}));
+    const std::string after = gregorian(time(nullptr));
+    EXPECT_EQ(result.status, 0);
+    const size_t at = result.out.find("Gregorian:     ");
+    ASSERT_NE(at, std::string::npos) << tz;
+    const std::string line = result.out.substr(at, result.out.find('\n', at) - at);
+    EXPECT_TRUE(line.find(before) != std::string::npos || line.find(after) != std::string::npos)
+        << tz << ": " << line << " is neither " << before << " nor " << after;
+    shown.insert(line.substr(line.find(", ") + 2));
   }
+  EXPECT_GE(shown.size(), 2u) << "zones 26 hours apart show the same date";
   unsetenv("TZ");
   tzset();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/temp_dir.h"
+#include "testing/unprivileged.h"
 
 namespace zorv {
 namespace {
@@ -71,13 +72,17 @@ TEST(DirListing, MissingOrUnreadableDirectoryIsEmptyWithItsError) {
   EXPECT_EQ(listing.size(), 0u);
   EXPECT_EQ(listing.list(file.c_str()), ENOTDIR);
   EXPECT_EQ(listing.size(), 0u);
-  if (geteuid() != 0) {  // root reads any directory
-    const std::string locked = dir.make_dir("locked");
-    dir.write("locked/a.own", "");
-    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-    EXPECT_EQ(listing.list(locked.c_str()), EACCES);
-    chmod(locked.c_str(), 0700);
-  }
+  const std::string locked = dir.make_dir("locked");
+  dir.write("locked/a.own", "");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  EXPECT_EQ(as_unprivileged([&locked] {
+              DirListing unreadable;
+              return std::to_string(unreadable.list(locked.c_str())) + " " +
+                     std::to_string(unreadable.size());
+            }),
+            std::to_string(EACCES) + " 0");
+  chmod(locked.c_str(), 0700);
 }
 
 TEST(DirListing, EveryEntryWithItsType) {

@@ -2,6 +2,7 @@
 """Reads zorvbook export's iCalendar with two independent readers, Debian's
 python3-icalendar and python3-vobject (validating), and expands the rule of
 a 29 February record, for each --leap-day, over a common and a leap year.
+A datebook in Latin-1 with control characters must read as clean text.
 
 Usage: check_export.py ZORVBOOK LIBRARY"""
 import datetime
@@ -73,6 +74,23 @@ def main():
             seen = [d.date() for d in rule.between(datetime.datetime(2023, 1, 1), datetime.datetime(2024, 12, 31, 23, 59), inc=True)]
             if seen != days:
                 fail("--leap-day %s repeats on %s in 2023 and 2024, not %s" % (choice, seen, days))
+        # Latin-1 bytes and control characters in a datebook: both readers
+        # read the names as they were meant.
+        latin = os.path.join(work, "latin")
+        os.mkdir(latin)
+        with open(os.path.join(latin, "old.own"), "wb") as f:
+            f.write(b"B10261952 M\xfcller\x1b[2J\nS10271952 Caf\xe9 \x80 opens\x07\n")
+        result = subprocess.run([zorvbook, "export", latin], capture_output=True,
+                                env=dict(os.environ, SOURCE_DATE_EPOCH="1766188800"))
+        if result.returncode != 0 or b"not UTF-8" not in result.stderr:
+            fail("a Latin-1 datebook: status %d, %s" % (result.returncode, result.stderr))
+        events = read_both(result.stdout, 2)
+        summaries = sorted(str(event["SUMMARY"]) for event in events)
+        if summaries != ["Caf\u00e9 \u20ac opens", "M\u00fcller[2J"]:
+            fail("a Latin-1 datebook read as %r" % summaries)
+        parsed = vobject.readOne(result.stdout.decode("utf-8"), validate=True)
+        if sorted(e.summary.value for e in parsed.vevent_list) != summaries:
+            fail("vobject reads the Latin-1 datebook otherwise")
     print("both readers agree with the export")
 
 

@@ -16,6 +16,8 @@
 #include "testing/temp_dir.h"
 #include "testing/unprivileged.h"
 
+using namespace std::string_literals;
+
 namespace zorv {
 namespace {
 
@@ -47,6 +49,20 @@ TEST_F(MergeTest, AddsWhatIsNewInTheFilesLineEnds) {
   EXPECT_EQ(again.added, 0u);
   EXPECT_EQ(again.already_there, 2u);
   EXPECT_EQ(file_bytes(path), after);
+}
+
+// The file's lines are read as ZORV reads them: after a byte-order mark,
+// in DOS line ends, a record is there whatever its line holds after it.
+TEST_F(MergeTest, ReadsTheFileAsZorvDoes) {
+  const std::string before =
+      "\xEF\xBB\xBF"
+      "B10261952 Jane Doe\r\nS1225     Christmas Day\0 and a NUL\r\n"s;
+  const std::string path = dir.write("family.own", before);
+  MergeCount count;
+  EXPECT_EQ(merge_into(path, records, count), "");
+  EXPECT_EQ(count.added, 0u);
+  EXPECT_EQ(count.already_there, 2u);
+  EXPECT_EQ(file_bytes(path), before);
 }
 
 TEST_F(MergeTest, MakesAMissingFileAndFollowsLinks) {

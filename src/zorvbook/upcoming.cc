@@ -1,5 +1,7 @@
 #include "zorvbook/upcoming.h"
 
+#include <charconv>
+
 #include "date/gregorian.h"
 #include "datebook/library.h"
 #include "platform/ascii.h"
@@ -86,36 +88,63 @@ bool parse_iso_date(const std::string& text, ShownDate& date) {
   return true;
 }
 
-std::string day_heading(const ShownDate& date) {
-  return format("%s, %d %s %d", english_weekday(date.weekday), date.day, english_month(date.month),
-                date.year);
+namespace {
+
+void append_number(std::string& out, int32_t value) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
 }
 
-std::string entry_for_people(const ShownDate& date, const RecordLine& entry) {
+// Two digits, or four: "07", "2026".
+void append_digits(std::string& out, int32_t value, int width) {
+  char digits[4];
+  for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+  out.append(digits, static_cast<size_t>(width));
+}
+
+}  // namespace
+
+void append_day_heading(std::string& out, const ShownDate& date) {
+  out += english_weekday(date.weekday);
+  out += ", ";
+  append_number(out, date.day);
+  out += ' ';
+  out += english_month(date.month);
+  out += ' ';
+  append_number(out, date.year);
+}
+
+void append_entry_for_people(std::string& out, const ShownDate& date, const RecordLine& entry) {
   const bool birthday = entry.kind == EntryKind::birthday;
-  std::string line = format("  %-9s ", birthday ? "birthday" : "event");
-  line.append(entry.text, entry.text_length);
-  if (entry.year != 0 && !entry.hide_year) {
-    const int32_t years = years_since(entry.year, date.year);
-    if (years > 0) {
-      line += birthday ? format(" (turns %d)", years)
-                       : format(" (%d year%s ago)", years, years == 1 ? "" : "s");
-    } else if (years == 0) {
-      line += birthday ? " (born this year)" : " (this year)";
-    } else {
-      line += format(" (in %d year%s)", -years, years == -1 ? "" : "s");
-    }
+  out += birthday ? "  birthday  " : "  event     ";
+  out.append(entry.text, entry.text_length);
+  if (entry.year == 0 || entry.hide_year) return;
+  const int32_t years = years_since(entry.year, date.year);
+  if (years == 0) {
+    out += birthday ? " (born this year)" : " (this year)";
+    return;
   }
-  return line;
+  out += years > 0 ? (birthday ? " (turns " : " (") : " (in ";
+  append_number(out, years > 0 ? years : -years);
+  if (years > 0 && birthday) {
+    out += ')';
+  } else {
+    out += years == 1 || years == -1 ? " year" : " years";
+    out += years > 0 ? " ago)" : ")";
+  }
 }
 
-std::string entry_as_tsv(const ShownDate& date, const RecordLine& entry) {
-  std::string line = format("%04d-%02d-%02d\t%s\t", date.year, date.month, date.day,
-                            entry.kind == EntryKind::birthday ? "birthday" : "event");
-  if (entry.year != 0 && !entry.hide_year) line += std::to_string(entry.year);
-  line += '\t';
-  line.append(entry.text, entry.text_length);
-  return line;
+void append_entry_as_tsv(std::string& out, const ShownDate& date, const RecordLine& entry) {
+  append_digits(out, date.year, 4);
+  out += '-';
+  append_digits(out, date.month, 2);
+  out += '-';
+  append_digits(out, date.day, 2);
+  out += entry.kind == EntryKind::birthday ? "\tbirthday\t" : "\tevent\t";
+  if (entry.year != 0 && !entry.hide_year) append_number(out, entry.year);
+  out += '\t';
+  out.append(entry.text, entry.text_length);
 }
 
 }  // namespace zorv

@@ -47,14 +47,15 @@ UpcomingResult read_upcoming(const UpcomingRequest& request, const UpcomingDay& 
 /// such a date.
 bool parse_iso_date(const std::string& text, ShownDate& date);
 
-/// "Monday, 26 October 2026".
-std::string day_heading(const ShownDate& date);
+/// Appends "Monday, 26 October 2026".
+void append_day_heading(std::string& out, const ShownDate& date);
 
-/// An entry as people read it: "  birthday  Jane Doe (turns 74)".
-std::string entry_for_people(const ShownDate& date, const RecordLine& entry);
+/// Appends an entry as people read it: "  birthday  Jane Doe (turns 74)".
+void append_entry_for_people(std::string& out, const ShownDate& date, const RecordLine& entry);
 
-/// An entry as a line of tab-separated values: DATE, KIND, YEAR, TEXT.
-std::string entry_as_tsv(const ShownDate& date, const RecordLine& entry);
+/// Appends an entry as a line of tab-separated values: DATE, KIND, YEAR,
+/// TEXT.
+void append_entry_as_tsv(std::string& out, const ShownDate& date, const RecordLine& entry);
 
 }  // namespace zorv
 

@@ -49,21 +49,31 @@ int run(const Options& options, Terminal& terminal) {
   const bool tsv = options.format == "tsv";
 
   bool any = false;
+  std::string lines;  // one day's
   const UpcomingResult result = read_upcoming(
       request, [&](const ShownDate& date, const std::vector<const RecordLine*>& entries) {
         if (entries.empty()) return true;
-        if (!tsv) terminal.write((any ? "\n" : "") + day_heading(date) + "\n");
+        lines.clear();
+        if (!tsv) {
+          if (any) lines += '\n';
+          append_day_heading(lines, date);
+          lines += '\n';
+        }
         any = true;
         // As ZORV lists them: the birthdays, then the events, each in the
         // order read.
         for (EntryKind kind : {EntryKind::birthday, EntryKind::event}) {
           for (const RecordLine* entry : entries) {
             if (entry->kind != kind) continue;
-            terminal.write((tsv ? entry_as_tsv(date, *entry) : entry_for_people(date, *entry)) +
-                           "\n");
+            if (tsv) {
+              append_entry_as_tsv(lines, date, *entry);
+            } else {
+              append_entry_for_people(lines, date, *entry);
+            }
+            lines += '\n';
           }
         }
-        return terminal.write("");
+        return terminal.write(lines);
       });
   if (result.listing_error != 0) {
     char tried[library_dir_room];
@@ -73,8 +83,10 @@ int run(const Options& options, Terminal& terminal) {
     return 1;
   }
   if (!tsv && !any) {
+    std::string from;
+    append_day_heading(from, request.from);
     terminal.write(format("No birthdays or events in the %d day%s from %s.\n", request.days,
-                          request.days == 1 ? "" : "s", day_heading(request.from).c_str()));
+                          request.days == 1 ? "" : "s", from.c_str()));
   }
   for (const Unread& unread : result.unread) {
     terminal.say(unread.path + ": " + read_problem(unread.outcome));

@@ -70,7 +70,8 @@ std::map<std::string, Lines> upcoming_tsv(const std::string& library, const char
         for (EntryKind kind : {EntryKind::birthday, EntryKind::event}) {
           for (const RecordLine* entry : entries) {
             if (entry->kind != kind) continue;
-            const std::string line = entry_as_tsv(date, *entry);
+            std::string line;
+            append_entry_as_tsv(line, date, *entry);
             by_date[line.substr(0, 10)].push_back(line);
           }
         }
