@@ -62,9 +62,10 @@ bool next_piece_for_day_by_pieces(TextReader& reader, const DayDigits& day, cons
 
 /// Reads the datebook path, relative to the directory dir_fd unless
 /// absolute, into sink: every piece when day is null, else only those that
-/// can matter on it.
-ReadOutcome read_datebook_at(int dir_fd, const char* path, DatebookSink& sink,
-                             const ShownDate* day);
+/// can matter on it. listed_as_regular takes the word of a directory
+/// listing that it is a regular file (TextReader::Check::as_listed).
+ReadOutcome read_datebook_at(int dir_fd, const char* path, DatebookSink& sink, const ShownDate* day,
+                             bool listed_as_regular);
 
 }  // namespace zorv
 

@@ -44,41 +44,61 @@ void library_access_dir(const char* library_dir, char* out) {
   }
 }
 
-int read_library(const char* library_dir, MonthSet months, const ShownDate* day,
-                 LibrarySink& sink) {
+namespace {
+
+// Reads the listed datebook i, in the directory spelled dir (its length
+// dir_length), of the month group month.
+void read_listed(const DirListing& listing, size_t i, const char* dir, size_t dir_length,
+                 int32_t month, const ShownDate* day, FileCheck check, LibrarySink& sink) {
+  const char* name = listing.name(i);
+  const size_t name_length = strlen(name);
+  char path[library_dir_room + 256];  // a file name has at most 255 bytes
+  const size_t kept = name_length < 255 ? name_length : 255;
+  memcpy(path, dir, dir_length);
+  memcpy(path + dir_length, name, kept);
+  path[dir_length + kept] = '\0';
+  if (dir_length + name_length > path_max) {
+    // A cut path would name another file.
+    sink.unread(path, ReadOutcome{ReadStatus::cannot_open, ENAMETOOLONG});
+    return;
+  }
+  sink.datebook(path, month);
+  // Opened by its name in the listed directory: the same file as the
+  // path, without walking the path again for each one.
+  const ReadOutcome outcome =
+      read_datebook_at(listing.dir_fd(), name, sink, day, check == FileCheck::as_listed);
+  if (outcome.status != ReadStatus::read) sink.unread(path, outcome);
+}
+
+}  // namespace
+
+int read_library(const char* library_dir, MonthSet months, const ShownDate* day, LibrarySink& sink,
+                 FileCheck check) {
   // The directory as ZORV opens it, which also names its files in messages.
   char access[library_dir_room];
   library_access_dir(library_dir, access);
   const size_t dir_length = strlen(access);
 
+  // The groups in their order of reading, each a suffix and its month.
   const char* suffixes[14] = {own_suffix, all_suffix};
-  size_t suffix_count = 2;
+  int32_t group_month[14] = {0, 0};
+  size_t group_count = 2;
   for (int32_t month = 1; month <= 12; ++month) {
-    if ((months & only_month(month)) != 0) suffixes[suffix_count++] = month_suffix(month);
+    if ((months & only_month(month)) == 0) continue;
+    group_month[group_count] = month;
+    suffixes[group_count++] = month_suffix(month);
   }
   DirListing listing;
-  const int error = listing.list(access, suffixes, suffix_count);
+  const int error = listing.list(access, suffixes, group_count);
   if (error != 0) return error;
 
-  for_each_datebook(listing, months, [&](size_t i, int32_t month) {
-    const char* name = listing.name(i);
-    const size_t name_length = strlen(name);
-    char path[library_dir_room + 256];  // a file name has at most 255 bytes
-    const size_t kept = name_length < 255 ? name_length : 255;
-    memcpy(path, access, dir_length);
-    memcpy(path + dir_length, name, kept);
-    path[dir_length + kept] = '\0';
-    if (dir_length + name_length > path_max) {
-      // A cut path would name another file.
-      sink.unread(path, ReadOutcome{ReadStatus::cannot_open, ENAMETOOLONG});
-      return;
+  // The listing holds only datebooks' names, each with its group.
+  for (size_t group = 0; group < group_count; ++group) {
+    for (size_t i = 0; i < listing.size(); ++i) {
+      if (listing.suffix(i) != group || listing.type(i) != EntryType::file) continue;
+      read_listed(listing, i, access, dir_length, group_month[group], day, check, sink);
     }
-    sink.datebook(path, month);
-    // Opened by its name in the listed directory: the same file as the
-    // path, without walking the path again for each one.
-    const ReadOutcome outcome = read_datebook_at(listing.dir_fd(), name, sink, day);
-    if (outcome.status != ReadStatus::read) sink.unread(path, outcome);
-  });
+  }
   return 0;
 }
 
@@ -105,7 +125,8 @@ class RunReading final : public LibrarySink {
 int scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table) {
   DayReading day(out, settings, date, table);
   RunReading reading(day);
-  return read_library(settings.library_dir, only_month(date.month), &date, reading);
+  return read_library(settings.library_dir, only_month(date.month), &date, reading,
+                      FileCheck::as_listed);
 }
 
 }  // namespace zorv

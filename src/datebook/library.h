@@ -60,6 +60,14 @@ class LibrarySink : public DatebookSink {
   ~LibrarySink() = default;
 };
 
+/// How sure read_library() makes of each listed datebook that it is a
+/// regular file: an fstat() before it is read, or only once it reads on
+/// beyond a block (the listing said it is one, and it is opened without
+/// waiting, so a FIFO put in its place gives nothing and a device is not
+/// read for ever). The second spares a library of small files a system
+/// call each.
+enum class FileCheck { each_file, as_listed };
+
 /// Reads the library directory as ZORV does, into sink: every "own"
 /// datebook, then every "all" datebook, then those of each month of months
 /// in turn ("Oct" in October), each group in name order, from one listing
@@ -68,7 +76,8 @@ class LibrarySink : public DatebookSink {
 /// it is unread, as a file that cannot be opened (ENAMETOOLONG). Returns
 /// 0, or the errno of a directory that cannot be listed (then nothing is
 /// read).
-int read_library(const char* library_dir, MonthSet months, const ShownDate* day, LibrarySink& sink);
+int read_library(const char* library_dir, MonthSet months, const ShownDate* day, LibrarySink& sink,
+                 FileCheck check = FileCheck::each_file);
 
 /// Reads the library for one run: the own, all and shown month's datebooks,
 /// each file that cannot be opened said on out. Returns as read_library().

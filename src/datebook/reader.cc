@@ -39,6 +39,7 @@ Place after(const char* piece, size_t length, Place place) {
 }
 
 ReadOutcome outcome_of(const TextReader& reader) {
+  if (reader.not_regular()) return ReadOutcome{ReadStatus::not_regular, 0};
   return reader.error() != 0 ? ReadOutcome{ReadStatus::read_error, reader.error()}
                              : ReadOutcome{ReadStatus::read, 0};
 }
@@ -65,8 +66,9 @@ ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day
   return outcome_of(reader);
 }
 
-ReadOutcome open_reader(TextReader& reader, int dir_fd, const char* path) {
-  switch (reader.open(path, dir_fd)) {
+ReadOutcome open_reader(TextReader& reader, int dir_fd, const char* path,
+                        TextReader::Check check = TextReader::Check::now) {
+  switch (reader.open(path, dir_fd, check)) {
     case OpenStatus::opened: return ReadOutcome{ReadStatus::read, 0};
     case OpenStatus::cannot_open: return ReadOutcome{ReadStatus::cannot_open, errno};
     case OpenStatus::not_regular: break;
@@ -117,8 +119,16 @@ uint32_t date_columns(int32_t month, int32_t day) {
 bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& piece,
                         size_t& length) {
   for (;;) {
-    reader.skip_whole_lines<dated_line_min>(
-        [day](const char* line, size_t) { return is_dated_for_another_day(line, day); });
+    // One comparison a line on the days that show only their own records:
+    // the skip is the hot loop of a large datebook.
+    if (day.also == day.today) {
+      reader.skip_whole_lines<dated_line_min>([today = day.today](const char* line, size_t) {
+        return is_dated_for_another_day(line, DayDigits{today, today});
+      });
+    } else {
+      reader.skip_whole_lines<dated_line_min>(
+          [day](const char* line, size_t) { return is_dated_for_another_day(line, day); });
+    }
     if (!reader.next_line(piece, length)) return false;
     if (!is_for_another_day(piece, length, day)) return true;
   }
@@ -132,10 +142,12 @@ bool next_piece_for_day_by_pieces(TextReader& reader, const DayDigits& day, cons
   return false;
 }
 
-ReadOutcome read_datebook_at(int dir_fd, const char* path, DatebookSink& sink,
-                             const ShownDate* day) {
+ReadOutcome read_datebook_at(int dir_fd, const char* path, DatebookSink& sink, const ShownDate* day,
+                             bool listed_as_regular) {
   TextReader reader;
-  const ReadOutcome opened = open_reader(reader, dir_fd, path);
+  const ReadOutcome opened =
+      open_reader(reader, dir_fd, path,
+                  listed_as_regular ? TextReader::Check::as_listed : TextReader::Check::now);
   if (opened.status != ReadStatus::read) return opened;
   const ReadOutcome read = deliver(reader, sink, day);
   reader.close();
@@ -143,7 +155,7 @@ ReadOutcome read_datebook_at(int dir_fd, const char* path, DatebookSink& sink,
 }
 
 ReadOutcome read_datebook(const char* path, DatebookSink& sink, const ShownDate* day) {
-  return read_datebook_at(AT_FDCWD, path, sink, day);
+  return read_datebook_at(AT_FDCWD, path, sink, day, false);
 }
 
 ReadOutcome read_pieces(const char* path, PieceSink& sink) {

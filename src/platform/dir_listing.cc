@@ -100,17 +100,18 @@ int DirListing::list(const char* dir, const char* const* suffixes, size_t suffix
     }
     const char* name = entry->d_name;
     if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+    size_t suffix = 0;
     if (suffixes != nullptr) {
-      bool wanted = false;
-      for (size_t i = 0; i < suffix_count && !wanted; ++i) wanted = has_suffix(name, suffixes[i]);
-      if (!wanted || name[0] == '.') continue;
+      while (suffix < suffix_count && !has_suffix(name, suffixes[suffix])) ++suffix;
+      if (suffix == suffix_count || name[0] == '.') continue;
     }
     const size_t bytes = strlen(name) + 1;
     if (!grow(bytes)) {
       error = ENOMEM;
       break;
     }
-    entries_[count_++] = Entry{static_cast<uint32_t>(names_used_), type_of(fd, entry)};
+    entries_[count_++] =
+        Entry{static_cast<uint32_t>(names_used_), type_of(fd, entry), static_cast<uint8_t>(suffix)};
     memcpy(names_ + names_used_, name, bytes);
     names_used_ += bytes;
   }

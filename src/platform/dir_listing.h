@@ -36,6 +36,10 @@ class DirListing {
   const char* name(size_t i) const { return names_ + entries_[i].offset; }
   EntryType type(size_t i) const { return entries_[i].type; }
 
+  /// For a listing made with suffixes: the index of the suffix entry i's
+  /// name ends in (the first, should it end in more than one).
+  size_t suffix(size_t i) const { return entries_[i].suffix; }
+
   /// True for entry i when ZORV reads it as a datebook with that suffix: an
   /// ordinary file, not hidden (its name does not start with "."), whose
   /// name ends in "." and the suffix in any case.
@@ -45,6 +49,7 @@ class DirListing {
   struct Entry {
     uint32_t offset;  // of the name in names_
     EntryType type;
+    uint8_t suffix;  // the index of its suffix, when listed by suffixes
   };
   // Plain arrays from malloc: the listing is all ZORV allocates, and the
   // standard containers would bring the exception machinery into the

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,31 +15,59 @@ namespace zorv {
 static constexpr size_t window = text_piece_max + 2;
 static_assert(window <= TextReader::read_room);
 
+// fstat(): glibc makes it newfstatat(fd, "", AT_EMPTY_PATH), which looks up
+// the empty path in the kernel; the plain system call, where there is one,
+// costs a library of small files about 4% less time.
+static int file_status(int fd, struct stat& status) {
+#if defined(__x86_64__)
+  return static_cast<int>(syscall(SYS_fstat, fd, &status));
+#else
+  return fstat(fd, &status);
+#endif
+}
+
 ssize_t TextReader::read_file(void* context, char* buffer, size_t size) {
   return ::read(*static_cast<int*>(context), buffer, size);
 }
 
-OpenStatus TextReader::open(const char* path, int dir_fd) {
+OpenStatus TextReader::open(const char* path, int dir_fd, Check check) {
   close();
   int fd;
   do {
     fd = ::openat(dir_fd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return OpenStatus::cannot_open;
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
+  fd_ = fd;
+  size_ = no_size;
+  if (check == Check::now && !check_regular()) {
+    close();
     return OpenStatus::not_regular;
   }
-  fd_ = fd;
+  unchecked_ = check == Check::as_listed;
   open(read_file, &fd_);
   return OpenStatus::opened;
 }
 
+bool TextReader::check_regular() {
+  unchecked_ = false;
+  struct stat status;
+  if (file_status(fd_, status) != 0 || !S_ISREG(status.st_mode)) return false;
+  // A file's size ends the reading once it is read, without a last read()
+  // that only finds the end; a size of 0 (as /proc gives) is no size.
+  size_ = status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : no_size;
+  return true;
+}
+
 void TextReader::open(Source source, void* context) {
+  if (source != read_file) {
+    size_ = no_size;
+    unchecked_ = false;
+  }
+  read_ = 0;
   source_ = source;
   context_ = context;
   at_end_ = false;
+  not_regular_ = false;
   error_ = 0;
   begin_ = end_ = 0;
   fill();
@@ -73,6 +102,19 @@ void TextReader::fill() {
       break;
     }
     end_ += static_cast<size_t>(n);
+    read_ += static_cast<uint64_t>(n);
+    // A whole block of a file listed as regular: make sure it is one before
+    // reading on, and learn its size.
+    if (unchecked_ && end_ == block_size && !check_regular()) {
+      not_regular_ = true;
+      at_end_ = true;
+      begin_ = end_ = 0;
+      break;
+    }
+    if (read_ >= size_) {
+      at_end_ = true;
+      break;
+    }
     if (end_ - begin_ >= window) break;  // enough to decide the next piece
   }
 }

@@ -51,11 +51,19 @@ class TextReader {
   /// most size), 0 at the end, or -1 with errno set.
   using Source = ssize_t (*)(void* context, char* buffer, size_t size);
 
+  /// How sure the caller is that a path names a regular file.
+  enum class Check {
+    now,        // not at all: open() makes sure
+    as_listed,  // a directory listing said so: checked only if it reads on
+                // beyond one block, so that a device put in its place is not
+                // read for ever (a small file costs no fstat())
+  };
+
   /// Opens path, relative to the directory dir_fd (AT_FDCWD for the current
   /// one) unless it is absolute, for reading: only a regular file, and
   /// without waiting (a FIFO or a device is never read, and opening one
   /// does not block). On cannot_open, errno says why.
-  OpenStatus open(const char* path, int dir_fd = AT_FDCWD);
+  OpenStatus open(const char* path, int dir_fd = AT_FDCWD, Check check = Check::now);
 
   /// Reads from a source of the caller's instead of a file.
   void open(Source source, void* context);
@@ -82,10 +90,15 @@ class TextReader {
   /// The errno of a read that failed and so ended the file early, or 0.
   int error() const { return error_; }
 
+  /// True when a file opened as_listed turned out not to be a regular file:
+  /// nothing of it was delivered.
+  bool not_regular() const { return not_regular_; }
+
   void close();
 
  private:
-  void fill();  // moves what is left before read_room and reads more after it
+  void fill();           // moves what is left before read_room and reads more after it
+  bool check_regular();  // fstat(): false when the file is not regular
 
   static ssize_t read_file(void* context, char* buffer, size_t size);
 
@@ -109,7 +122,12 @@ class TextReader {
   Source source_ = nullptr;
   void* context_ = nullptr;
   int fd_ = -1;
+  static constexpr uint64_t no_size = ~uint64_t{0};
+  uint64_t size_ = no_size;  // of the file, once known
+  uint64_t read_ = 0;        // bytes read so far
   bool at_end_ = true;
+  bool unchecked_ = false;  // opened as_listed, not yet checked
+  bool not_regular_ = false;
   int error_ = 0;
   LineByteScan scan_ = best_line_byte_scan();
   size_t begin_ = 0;  // first byte not yet delivered

@@ -110,6 +110,31 @@ TEST(TextReader, OpensOnlyRegularFiles) {
   EXPECT_EQ(reader.error(), 0);
 }
 
+// A file a listing said is regular is taken at its word, but a device in
+// its place is not read beyond one block, and a FIFO gives nothing at once.
+TEST(TextReader, FilesListedAsRegularAreCheckedWhenTheyReadOn) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.at("fifo").c_str(), 0600), 0);
+  TextReader reader;
+  const char* piece;
+  size_t length;
+  ASSERT_EQ(reader.open(dir.at("fifo").c_str(), AT_FDCWD, TextReader::Check::as_listed),
+            OpenStatus::opened);
+  EXPECT_FALSE(reader.next_line(piece, length));
+  ASSERT_EQ(reader.open("/dev/zero", AT_FDCWD, TextReader::Check::as_listed), OpenStatus::opened);
+  EXPECT_FALSE(reader.next_line(piece, length));
+  EXPECT_TRUE(reader.not_regular());
+  // A large regular file is read whole, its size found once it reads on.
+  std::string lines;
+  while (lines.size() < 3 * TextReader::block_size) lines += "S01011900 a line of the file\n";
+  const std::string big = dir.write("big.own", lines);
+  ASSERT_EQ(reader.open(big.c_str(), AT_FDCWD, TextReader::Check::as_listed), OpenStatus::opened);
+  size_t total = 0;
+  while (reader.next_line(piece, length)) total += length;
+  EXPECT_EQ(total, lines.size());
+  EXPECT_FALSE(reader.not_regular());
+}
+
 // A read that fails ends the file, and the reader keeps why.
 TEST(TextReader, AReadErrorEndsTheFileAndIsKept) {
   struct Failing {
