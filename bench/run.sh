@@ -18,6 +18,7 @@ cc -O2 -o "$work/hello" bench/hello.c
 cc -O2 -static-pie -fPIE -o "$work/hello-static" bench/hello.c
 cc -O2 -o "$work/peak_rss" bench/peak_rss.c
 cc -O2 -o "$work/compare" bench/compare.c
+cc -O2 -o "$work/read_loop" bench/read_loop.c
 cc -O2 -o "$work/make_datebook" bench/make_datebook.c
 cc -O2 -o "$work/make_library" bench/make_library.c
 [ -s "$work/big/big.own" ] && [ "$work/big/big.own" -nt bench/make_datebook.c ] ||
@@ -63,6 +64,7 @@ read -r zs hs start_ratio start_lo start_hi < <(compare 300 "$zorv -F26101997" "
 read -r _ ss static_ratio static_lo static_hi < <(compare 300 "$zorv -F26101997" "$work/hello-static")
 cd "$work"
 read -r zb wb big_ratio big_lo big_hi < <(compare 100 "$zorv -F26101997 -libdir=$work/big" "wc -l $work/big/big.own")
+read -r _ rb2 floor_ratio floor_lo floor_hi < <(compare 100 "$zorv -F26101997 -libdir=$work/big" "$work/read_loop $work/big/big.own")
 read -r zm cm many_ratio many_lo many_hi < <(compare 60 "$zorv -F26101997 -libdir=$work/many" "cat $many_read")
 # One reading of the library for a year of days, against check's one
 # reading of it.
@@ -76,14 +78,16 @@ echo "ZORV benchmarks: $rounds rounds each; ratio = ZORV / reference (median of 
 awk -v zs="$zs" -v hs="$hs" -v ss="$ss" -v r1="$start_ratio" -v l1="$start_lo" -v h1="$start_hi" \
     -v r2="$static_ratio" -v l2="$static_lo" -v h2="$static_hi" \
     -v zb="$zb" -v wb="$wb" -v r3="$big_ratio" -v l3="$big_lo" -v h3="$big_hi" -v mb="$size_big" \
+    -v rl="$rb2" -v r6="$floor_ratio" -v l6="$floor_lo" -v h6="$floor_hi" \
     -v zm="$zm" -v cm="$cm" -v r4="$many_ratio" -v l4="$many_lo" -v h4="$many_hi" \
     -v zu="$zu" -v cu="$cu" -v r5="$up_ratio" -v l5="$up_lo" -v h5="$up_hi" \
     -v rb="$rss_big" -v rm="$rss_many" 'BEGIN {
   missed = 0
   printf "%-52s %9s %9s %6s %13s %6s\n", "", "ZORV", "reference", "ratio", "spread", "goal"
   row("start-up: -F26101997 vs one-line C program", zs * 1000, hs * 1000, "ms", r1, l1, h1, 1.0)
-  row("start-up vs the same program, static PIE (floor)", zs * 1000, ss * 1000, "ms", r2, l2, h2, 0)
+  row("start-up vs the same program, static PIE", zs * 1000, ss * 1000, "ms", r2, l2, h2, 1.05)
   row("datebook: " mb " MB, 1,000,000 records vs wc -l", zb * 1000, wb * 1000, "ms", r3, l3, h3, 1.0)
+  row("datebook vs a bare 128 KiB read() loop (floor)", zb * 1000, rl * 1000, "ms", r6, l6, h6, 0)
   # The library goals are what the reader measured before it opened each
   # file by its name in the listed directory, listed only the datebooks and
   # sorted the names folded once: 0.33 (0.326 to 0.337 over three runs of

@@ -1,6 +1,7 @@
 #include "calendars/report.h"
 
 #include "calendars/calendar_lines.h"
+#include "calendars/names.h"
 
 namespace zorv {
 
@@ -17,7 +18,10 @@ void print_report(FILE* out, const Settings& settings, const ShownDate& date) {
     if (date.year < line.first_year || date.year > line.last_year) continue;
     char text[128];
     if (line.text(text, sizeof text, date) == 0) continue;
-    fprintf(out, "%-15s%s", line.label, text);
+    char labelled[16 + sizeof text];
+    if (format_text(labelled, sizeof labelled, "%-15s%s", line.label, text) != 0) {
+      fputs(labelled, out);
+    }
   }
 }
 

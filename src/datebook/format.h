@@ -78,20 +78,23 @@ constexpr int32_t record_year_max = 9999;
 /// A birthday or event line, as ZORV reads it: the fields are read from the
 /// line up to its first NUL; columns beyond that, or beyond a short line,
 /// are empty (0, clear, no text). The kept record of a day is one of these.
+///
+/// It has no default values, so that a table of them costs nothing until it
+/// is filled: RecordLine{} is an empty event of no date.
 struct RecordLine {
-  EntryKind kind = EntryKind::event;  // birthday or event
-  int32_t month = 0;
-  int32_t day = 0;
-  int32_t year = 0;  // 0 when blank, or when ZORV shows none
-  bool hide_year = false;
+  EntryKind kind;  // birthday or event
+  int32_t month;
+  int32_t day;
+  int32_t year;  // 0 when blank, or when ZORV shows none
+  bool hide_year;
   /// The line's line feed stood in column 11 or later (after a NUL too):
   /// ZORV ends the entry's output line with it.
-  bool feed_after_text = false;
-  uint8_t text_length = 0;
+  bool feed_after_text;
+  uint8_t text_length;
   /// From column 11, up to the first NUL, without the line feed, and cut as
   /// ZORV cuts it: to record_text_max bytes when the line had its line feed
   /// there, else to entry_text_max, never inside a UTF-8 character.
-  char text[entry_text_max + 1] = {};
+  char text[entry_text_max + 1];
 };
 
 /// Reads a piece of a line (from column 1, length bytes). Returns true, with

@@ -114,7 +114,7 @@ TEST(Format, CutKeepsUtf8CharactersWhole) {
 
 RecordLine record(EntryKind kind, int32_t month, int32_t day, int32_t year, bool hide_year,
                   const std::string& text) {
-  RecordLine r;
+  RecordLine r{};
   r.kind = kind;
   r.month = month;
   r.day = day;
@@ -168,7 +168,7 @@ TEST(Format, WritingRecordLines) {
   EXPECT_EQ(written(longest).size(), record_line_max);
   char short_buffer[record_line_max];
   EXPECT_EQ(write_record_line(longest, short_buffer, sizeof short_buffer), 0u);
-  RecordLine too_long;
+  RecordLine too_long{};
   EXPECT_FALSE(set_record_text(too_long, std::string(82, 'x').data(), 82));
   EXPECT_EQ(too_long.text_length, 0u);
 }

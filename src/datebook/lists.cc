@@ -4,6 +4,31 @@
 
 namespace zorv {
 
+namespace {
+
+// "In %4i ": the year right-aligned in four columns (more for a longer one).
+const char* year_prefix(int32_t year, char (&prefix)[16]) {
+  char digits[12];
+  size_t n = 0;
+  uint32_t magnitude = year < 0 ? 0u - static_cast<uint32_t>(year) : static_cast<uint32_t>(year);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (year < 0) digits[n++] = '-';
+  size_t at = 0;
+  prefix[at++] = 'I';
+  prefix[at++] = 'n';
+  prefix[at++] = ' ';
+  for (size_t pad = n; pad < 4; ++pad) prefix[at++] = ' ';
+  while (n > 0) prefix[at++] = digits[--n];
+  prefix[at++] = ' ';
+  prefix[at] = '\0';
+  return prefix;
+}
+
+}  // namespace
+
 void print_entries(FILE* out, const EntryTable& table, EntryKind kind) {
   bool heading_done = false;
   for (size_t i = 0; i < table.count; ++i) {
@@ -18,7 +43,8 @@ void print_entries(FILE* out, const EntryTable& table, EntryKind kind) {
       if (entry.hide_year) {
         fputs("        ", out);
       } else {
-        fprintf(out, "In %4i ", entry.year);
+        char in_year[16];
+        fputs(year_prefix(entry.year, in_year), out);
       }
     }
     fwrite(entry.text, 1, entry.text_length, out);

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 #include "date/gregorian.h"
 #include "datebook/day_pieces.h"
@@ -105,7 +104,9 @@ struct MemorySource {
 
 DayDigits day_digits(const ShownDate& date) {
   const uint32_t today = date_columns(date.month, date.day);
-  return DayDigits{today, today};
+  // 28 February of a common year shows the birthdays of 29 February too.
+  const bool leap_birthdays = date.month == 2 && date.day == 28 && !is_leap_year(date.year);
+  return DayDigits{today, leap_birthdays ? date_columns(2, 29) : today};
 }
 
 uint32_t date_columns(int32_t month, int32_t day) {
@@ -142,8 +143,12 @@ bool next_piece_for_day_by_pieces(TextReader& reader, const DayDigits& day, cons
   return false;
 }
 
-ReadOutcome read_datebook_at(int dir_fd, const char* path, DatebookSink& sink, const ShownDate* day,
-                             bool listed_as_regular) {
+// Not inlined: the reader's buffer (a block) stays out of the frames of its
+// callers, which would otherwise hold everything else a block further down
+// the stack, on pages of their own.
+__attribute__((noinline)) ReadOutcome read_datebook_at(int dir_fd, const char* path,
+                                                       DatebookSink& sink, const ShownDate* day,
+                                                       bool listed_as_regular) {
   TextReader reader;
   const ReadOutcome opened =
       open_reader(reader, dir_fd, path,
@@ -158,26 +163,33 @@ ReadOutcome read_datebook(const char* path, DatebookSink& sink, const ShownDate*
   return read_datebook_at(AT_FDCWD, path, sink, day, false);
 }
 
+// The readers live on the stack, as ZORV's do: the core allocates nothing,
+// so that the static ZORV carries no operator new and no exception
+// machinery, whose start-up would cost every run.
 ReadOutcome read_pieces(const char* path, PieceSink& sink) {
-  auto reader = std::make_unique<TextReader>();
-  const ReadOutcome opened = open_reader(*reader, AT_FDCWD, path);
+  TextReader reader;
+  const ReadOutcome opened = open_reader(reader, AT_FDCWD, path);
   if (opened.status != ReadStatus::read) return opened;
-  deliver_pieces(*reader, sink);
-  return outcome_of(*reader);
+  deliver_pieces(reader, sink);
+  return outcome_of(reader);
 }
 
 void read_pieces(const char* bytes, size_t size, PieceSink& sink) {
   MemorySource source{bytes, size};
-  auto reader = std::make_unique<TextReader>();
-  reader->open(MemorySource::read, &source);
-  deliver_pieces(*reader, sink);
+  TextReader reader;
+  reader.open(MemorySource::read, &source);
+  deliver_pieces(reader, sink);
 }
 
 bool shown_in_year(const RecordLine& record, int32_t year, int32_t& month, int32_t& day) {
-  if (!is_valid_date(year, record.month, record.day)) return false;
   month = record.month;
   day = record.day;
-  return true;
+  // A birthday of 29 February is kept on 28 February in a common year, as
+  // the address books keep it; an event of that day happened on it.
+  if (record.kind == EntryKind::birthday && month == 2 && day == 29 && !is_leap_year(year)) {
+    day = 28;
+  }
+  return is_valid_date(year, month, day) != 0;
 }
 
 bool is_shown_on(const RecordLine& record, const ShownDate& date) {

@@ -71,7 +71,9 @@ struct ReadOutcome {
 };
 
 /// The month and day on which a record is shown in a year, true when it is
-/// shown in that year at all: a record of 29 February only in leap years.
+/// shown in that year at all. A birthday of 29 February is shown on 28
+/// February in a common year (by is_leap_year(), years B.C. included); an
+/// event of 29 February only in leap years.
 bool shown_in_year(const RecordLine& record, int32_t year, int32_t& month, int32_t& day);
 
 /// True when the record is shown on the date.

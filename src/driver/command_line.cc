@@ -28,12 +28,21 @@ void switch_datebook(Settings& settings, char letter, bool on) {
       static_cast<uint8_t>(on ? (settings.extra_flags | bits) : (settings.extra_flags & ~bits));
 }
 
-// -Fddmmyyyy: fields the text does not reach keep their values.
-void force_date(ShownDate& date, const char* rest) {
+// -Fddmmyyyy: fields the text does not reach keep their values. Returns the
+// fields it set.
+uint8_t force_date(ShownDate& date, const char* rest) {
   const size_t length = strlen(rest);
   date.day = field_to_int(rest, length < 2 ? length : 2);
-  if (length > 3) date.month = field_to_int(rest + 2, 2);
-  if (length > 6) date.year = field_to_int(rest + 4, 7);
+  uint8_t forced = forced_day;
+  if (length > 3) {
+    date.month = field_to_int(rest + 2, 2);
+    forced |= forced_month;
+  }
+  if (length > 6) {
+    date.year = field_to_int(rest + 4, 7);
+    forced |= forced_year;
+  }
+  return forced;
 }
 
 // -libdir=directory, the separator not examined; the bare keyword names the
@@ -46,13 +55,14 @@ bool set_library_dir(Settings& settings, const char* argument) {
   return true;
 }
 
-ArgumentsOutcome read_argument(const char* argument, Settings& settings, ShownDate& date) {
+ArgumentsOutcome read_argument(const char* argument, Settings& settings, ShownDate& date,
+                               uint8_t& forced) {
   const char sign = argument[0];
   if (sign != '-' && sign != '/' && sign != '+') return ArgumentsOutcome::usage;
   const bool on = sign == '+';
   switch (to_ascii_upper(argument[1])) {
     case 'C': switch_calendar(settings, argument[2], on); return ArgumentsOutcome::show_date;
-    case 'F': force_date(date, argument + 2); return ArgumentsOutcome::show_date;
+    case 'F': forced |= force_date(date, argument + 2); return ArgumentsOutcome::show_date;
     case 'I': return ArgumentsOutcome::information;
     case 'L':
       if (strlen(argument) >= 7 && equal_ignoring_case(argument + 1, "libdir", 6)) {
@@ -74,12 +84,14 @@ Settings default_settings() {
 }
 
 ArgumentsOutcome read_arguments(int count, const char* const* arguments, Settings& settings,
-                                ShownDate& date) {
-  for (int i = 0; i < count; ++i) {
-    const ArgumentsOutcome outcome = read_argument(arguments[i], settings, date);
-    if (outcome != ArgumentsOutcome::show_date) return outcome;
+                                ShownDate& date, uint8_t* forced) {
+  uint8_t fields = 0;
+  ArgumentsOutcome outcome = ArgumentsOutcome::show_date;
+  for (int i = 0; i < count && outcome == ArgumentsOutcome::show_date; ++i) {
+    outcome = read_argument(arguments[i], settings, date, fields);
   }
-  return ArgumentsOutcome::show_date;
+  if (forced != nullptr) *forced |= fields;
+  return outcome;
 }
 
 void print_usage(FILE* out) {

@@ -3,6 +3,7 @@
 #ifndef ZORV_DRIVER_COMMAND_LINE_H
 #define ZORV_DRIVER_COMMAND_LINE_H
 
+#include <cstdint>
 #include <cstdio>
 
 #include "records/settings.h"
@@ -21,13 +22,22 @@ enum class ArgumentsOutcome {
 /// that are on by default, every datebook feature, the current directory.
 Settings default_settings();
 
+/// The fields of the date that -F gives, as bits.
+enum ForcedDate : uint8_t {
+  forced_day = 1,
+  forced_month = 2,
+  forced_year = 4,
+  forced_date = forced_day | forced_month | forced_year,
+};
+
 /// Reads the arguments left to right into settings and date. The first
 /// argument that asks for the usage text or the information block stops the
 /// reading: later arguments are not looked at. Never reads past the end of an
 /// argument; a library directory longer than library_dir_max is a bad
-/// argument.
+/// argument. forced, when given, gains the bit of each field of date that a
+/// -F set; the others keep what they held.
 ArgumentsOutcome read_arguments(int count, const char* const* arguments, Settings& settings,
-                                ShownDate& date);
+                                ShownDate& date, uint8_t* forced = nullptr);
 
 /// Writes the usage text.
 void print_usage(FILE* out);

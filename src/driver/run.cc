@@ -23,7 +23,8 @@ namespace {
 // whatever the run would have returned.
 int finish(FILE* out, FILE* err, int status) {
   errno = 0;
-  if (fflush(out) != 0 || ferror(out)) {
+  // ferror_unlocked() is inline: one page of the C library fewer to load.
+  if (fflush(out) != 0 || ferror_unlocked(out)) {
     const int error = errno;
     fprintf(err, "ZORV: cannot write standard output: %s\n",
             error != 0 ? strerror(error) : "write error");
@@ -45,15 +46,18 @@ __attribute__((format(printf, 3, 4))) int fatal_error(FILE* out, FILE* err, cons
   return finish(out, err, 1);
 }
 
-// Today's local date, in the time zone that TZ names.
-void read_clock(ShownDate& date) {
+// Today's local date, in the time zone that TZ names, in the fields that
+// -F did not give. A whole date given spares the clock and the time-zone
+// file, the costliest steps of a start.
+void read_clock(ShownDate& date, uint8_t forced) {
+  if (forced == forced_date) return;
   tzset();
   const time_t now = time(nullptr);
   struct tm local;
   if (localtime_r(&now, &local) == nullptr) return;  // the date stays invalid
-  date.year = local.tm_year + 1900;
-  date.month = local.tm_mon + 1;
-  date.day = local.tm_mday;
+  if ((forced & forced_year) == 0) date.year = local.tm_year + 1900;
+  if ((forced & forced_month) == 0) date.month = local.tm_mon + 1;
+  if ((forced & forced_day) == 0) date.day = local.tm_mday;
 }
 
 // Reads the datebooks and prints the day's lists. A library directory that
@@ -79,20 +83,22 @@ void show_datebook(FILE* out, FILE* err, const Settings& settings, const ShownDa
 }  // namespace
 
 int run(int argc, const char* const* argv, FILE* out, FILE* err) {
-  fprintf(out, "\nZorvane/2 version %s\n", zorv_version);
+  fputs("\nZorvane/2 version ", out);
+  fputs(zorv_version, out);
+  fputs("\n", out);
   fputs("Written by the ZORV developers; see README.md.\n", out);
 
   Settings settings = default_settings();
   ShownDate date;
-  read_clock(date);
-
-  switch (read_arguments(argc - 1, argv + 1, settings, date)) {
+  uint8_t forced = 0;
+  switch (read_arguments(argc - 1, argv + 1, settings, date, &forced)) {
     case ArgumentsOutcome::usage: print_usage(out); return finish(out, err, 1);
     case ArgumentsOutcome::information:
       print_information(out, getenv("TZ"));
       return finish(out, err, 0);
     case ArgumentsOutcome::show_date: break;
   }
+  read_clock(date, forced);
 
   if (!is_valid_date(date.year, date.month, date.day)) {
     return fatal_error(out, err, "\ninvalid date:\n day=%d\n month=%d\n year=%d", date.day,

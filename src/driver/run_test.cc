@@ -3,6 +3,8 @@
 #include "driver/run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "testing/captured_output.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
+#include "testing/unprivileged.h"
 
 namespace zorv {
 namespace {
@@ -71,6 +74,92 @@ TEST(Run, UnreadableLibraryIsSaidOnceAndTheRunGoesOn) {
   EXPECT_EQ(outcome.out.substr(outcome.out.size() - closing.size()), closing);
   // Not read, so not reported, when birthdays and events are both off.
   EXPECT_EQ(run_with({"-F26101997", "-l", "-libdir=" + dir.path() + "/missing"}).err, "");
+}
+
+// A birthday of 29 February shows on 28 February in a common year, among
+// that day's birthdays in reading order, with its year as usual; an event
+// of 29 February shows only in leap years. The years B.C. follow the
+// report's leap-year rule (-44 is leap, -45 is not).
+TEST(Run, TwentyNinthOfFebruaryInEveryYear) {
+  TempDir library;
+  library.write("a.own",
+                "B02281970 Before, on the 28th\n"
+                "B02291988 Leap Larry\n"
+                "S02291960 A leap-day event\n"
+                "B02291990CHidden Hattie\n"
+                "B0229     Yearless Yves\n"
+                "B02281975 After, on the 28th\n"
+                "B03011980 March Mary\n");
+  const std::string quiet[] = {"-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm"};
+  const std::string leap_birthdays = "In 1988 Leap Larry\n        Hidden Hattie\nYearless Yves\n";
+  const std::string feb28 = "In 1970 Before, on the 28th\n";
+  const std::string feb28_after = "In 1975 After, on the 28th\n";
+  struct Case {
+    const char* date;
+    const char* switches;  // "" or -lb, -le
+    std::string out;
+  };
+  const std::string birthdays = "\nHappy Birthday to...\n";
+  const std::string events = "\nOn this day...\n";
+  const Case cases[] = {
+      {"28022027", "", birthdays + feb28 + leap_birthdays + feb28_after},
+      {"01032027", "", birthdays + "In 1980 March Mary\n"},
+      {"28022028", "", birthdays + feb28 + feb28_after},
+      {"29022028", "", birthdays + leap_birthdays + events + "In 1960 A leap-day event\n"},
+      {"01032028", "", birthdays + "In 1980 March Mary\n"},
+      {"28021900", "", birthdays + feb28 + leap_birthdays + feb28_after},  // 1900 is common
+      {"28022000", "", birthdays + feb28 + feb28_after},                   // 2000 is leap
+      {"2802-45", "", birthdays + feb28 + leap_birthdays + feb28_after},
+      {"2802-44", "", birthdays + feb28 + feb28_after},
+      {"2902-44", "", birthdays + leap_birthdays + events + "In 1960 A leap-day event\n"},
+      {"28022027", "-lb", ""},
+      {"28022027", "-le", birthdays + feb28 + leap_birthdays + feb28_after},
+      {"29022028", "-lb", events + "In 1960 A leap-day event\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments(std::begin(quiet), std::end(quiet));
+    arguments.push_back(std::string("-F") + c.date);
+    arguments.push_back("-libdir=" + library.path());
+    if (*c.switches != '\0') arguments.push_back(c.switches);
+    const Outcome outcome = run_with(arguments);
+    EXPECT_EQ(outcome.out, banner + c.out + closing) << c.date << " " << c.switches;
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
+// A file that cannot be opened is named as ZORV opened it: the directory as
+// spelled, trimmed, '\\' read as '/', with its separator, then the name.
+TEST(Run, CannotOpenNamesThePathAsOpened) {
+  TempDir dir;
+  chmod(dir.path().c_str(), 0755);
+  dir.write("my cal/lib2data/b.own", "B10261952 unreadable\n");
+  chmod(dir.at("my cal").c_str(), 0755);
+  chmod(dir.at("my cal/lib2data").c_str(), 0755);
+  chmod(dir.at("my cal/lib2data/b.own").c_str(), 0);
+  const std::string lib = dir.path() + "/my cal/lib2data";
+  struct Case {
+    std::string directory;  // to run in
+    std::string argument;   // "" for none
+    std::string path;       // as the message names it
+  };
+  const Case cases[] = {
+      {dir.path(), "-libdir=my cal\\lib2data", "my cal/lib2data/b.own"},
+      {dir.path(), "-libdir=my cal/lib2data/ \t", "my cal/lib2data/b.own"},
+      {dir.path(), "-libdir=" + dir.path() + "\\my cal\\lib2data\\", lib + "/b.own"},
+      {lib, "", "./b.own"},
+      {lib, "-libdir=", "b.own"},
+      {lib, "-libdir=.\\", "./b.own"},
+  };
+  for (const Case& c : cases) {
+    const std::string said = as_unprivileged([&c] {
+      if (chdir(c.directory.c_str()) != 0) return std::string("no directory");
+      std::vector<std::string> arguments = {"-F26101997", "-cd", "-cf", "-cl",
+                                            "-cg",        "-ci", "-cj", "-cm"};
+      if (!c.argument.empty()) arguments.push_back(c.argument);
+      return run_with(arguments).out;
+    });
+    EXPECT_EQ(said, banner + "cannot open '" + c.path + "'\n" + closing) << c.argument;
+  }
 }
 
 TEST(Run, FailedWriteIsAFailure) {

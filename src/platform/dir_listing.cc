@@ -3,9 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,8 +18,21 @@ namespace zorv {
 
 namespace {
 
-EntryType type_of(int dir_fd, const struct dirent* entry) {
-  switch (entry->d_type) {
+// An entry as getdents64() writes it (the kernel's linux_dirent64), its
+// name, NUL-terminated, right after the fixed part.
+struct KernelEntry {
+  uint64_t inode;
+  int64_t offset;
+  unsigned short length;  // of the whole record
+  unsigned char type;     // DT_REG, DT_DIR, ...
+
+  const char* name() const {
+    return reinterpret_cast<const char*>(this) + offsetof(KernelEntry, type) + 1;
+  }
+};
+
+EntryType type_of(int dir_fd, const KernelEntry* entry) {
+  switch (entry->type) {
     case DT_REG: return EntryType::file;
     case DT_DIR: return EntryType::directory;
     case DT_LNK:
@@ -24,7 +40,7 @@ EntryType type_of(int dir_fd, const struct dirent* entry) {
     default: return EntryType::other;
   }
   struct stat status;
-  if (fstatat(dir_fd, entry->d_name, &status, 0) != 0) return EntryType::other;
+  if (fstatat(dir_fd, entry->name(), &status, 0) != 0) return EntryType::other;
   if (S_ISREG(status.st_mode)) return EntryType::file;
   if (S_ISDIR(status.st_mode)) return EntryType::directory;
   return EntryType::other;
@@ -60,8 +76,7 @@ DirListing::~DirListing() {
 void DirListing::clear() {
   count_ = 0;
   names_used_ = 0;
-  if (directory_ != nullptr) closedir(static_cast<DIR*>(directory_));
-  directory_ = nullptr;
+  if (dir_fd_ >= 0) close(dir_fd_);
   dir_fd_ = -1;
 }
 
@@ -86,40 +101,51 @@ bool DirListing::grow(size_t name_bytes) {
 
 int DirListing::list(const char* dir, const char* const* suffixes, size_t suffix_count) {
   clear();
-  DIR* const directory = opendir(dir[0] != '\0' ? dir : ".");
-  directory_ = directory;
-  if (directory == nullptr) return errno != 0 ? errno : EIO;
-  const int fd = dirfd(directory);
+  int fd;
+  do {
+    fd = open(dir[0] != '\0' ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno != 0 ? errno : EIO;
+  dir_fd_ = fd;
+  // The entries straight from the kernel into a buffer on the stack, not
+  // through opendir(), whose buffer is the first thing a run would take
+  // from the heap.
+  alignas(8) char buffer[8192];
   int error = 0;
   for (;;) {
-    errno = 0;
-    const struct dirent* entry = readdir(directory);
-    if (entry == nullptr) {
-      error = errno;
+    const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) error = errno;
       break;
     }
-    const char* name = entry->d_name;
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-    size_t suffix = 0;
-    if (suffixes != nullptr) {
-      while (suffix < suffix_count && !has_suffix(name, suffixes[suffix])) ++suffix;
-      if (suffix == suffix_count || name[0] == '.') continue;
+    for (long at = 0; at < got && error == 0;) {
+      const KernelEntry* entry = reinterpret_cast<const KernelEntry*>(buffer + at);
+      at += entry->length;
+      const char* name = entry->name();
+      if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+      size_t suffix = 0;
+      if (suffixes != nullptr) {
+        while (suffix < suffix_count && !has_suffix(name, suffixes[suffix])) ++suffix;
+        if (suffix == suffix_count || name[0] == '.') continue;
+      }
+      const size_t bytes = strlen(name) + 1;
+      if (!grow(bytes)) {
+        error = ENOMEM;
+        break;
+      }
+      entries_[count_++] = Entry{static_cast<uint32_t>(names_used_), type_of(fd, entry),
+                                 static_cast<uint8_t>(suffix)};
+      memcpy(names_ + names_used_, name, bytes);
+      names_used_ += bytes;
     }
-    const size_t bytes = strlen(name) + 1;
-    if (!grow(bytes)) {
-      error = ENOMEM;
-      break;
-    }
-    entries_[count_++] =
-        Entry{static_cast<uint32_t>(names_used_), type_of(fd, entry), static_cast<uint8_t>(suffix)};
-    memcpy(names_ + names_used_, name, bytes);
-    names_used_ += bytes;
+    if (error != 0) break;
   }
   if (error != 0) {
     clear();
     return error;
   }
-  dir_fd_ = fd;
+  if (count_ < 2) return 0;  // nothing to sort
   // The same order as name_before(), by strcmp() on the names folded to
   // lower case once, rather than folding both names at every comparison.
   char* folded = static_cast<char*>(malloc(names_used_ + 1));

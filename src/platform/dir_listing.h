@@ -51,9 +51,10 @@ class DirListing {
     EntryType type;
     uint8_t suffix;  // the index of its suffix, when listed by suffixes
   };
-  // Plain arrays from malloc: the listing is all ZORV allocates, and the
-  // standard containers would bring the exception machinery into the
-  // static program (and its pages into memory) for nothing.
+  // Plain arrays from malloc, made only once there is an entry: the listing
+  // is all ZORV allocates, and the standard containers would bring the
+  // exception machinery into the static program (and its pages into
+  // memory) for nothing.
   bool grow(size_t name_bytes);  // room for one more entry and name
   void clear();
 
@@ -63,8 +64,7 @@ class DirListing {
   Entry* entries_ = nullptr;
   size_t count_ = 0;
   size_t entries_room_ = 0;
-  void* directory_ = nullptr;  // the DIR the listing was read from
-  int dir_fd_ = -1;
+  int dir_fd_ = -1;  // the directory the listing was read from
 };
 
 /// True when name ends in "." and suffix, compared without regard to ASCII

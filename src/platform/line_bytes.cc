@@ -1,5 +1,12 @@
 #include "platform/line_bytes.h"
 
+#if defined(__x86_64__)
+// What the C library found of the processor when the program started:
+// asking it costs nothing, where __builtin_cpu_supports() brings in a
+// constructor that runs CPUID at every start (slow under virtualisation).
+#include <sys/platform/x86.h>
+#endif
+
 namespace zorv {
 
 bool line_byte_scan_available(LineByteScan scan) {
@@ -10,11 +17,9 @@ bool line_byte_scan_available(LineByteScan scan) {
     case LineByteScan::avx2:
       // The AVX2 reader also counts on BMI1 and BMI2, which every processor
       // with AVX2 has.
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-             __builtin_cpu_supports("bmi2");
+      return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2);
     case LineByteScan::avx512:
-      return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi") &&
-             __builtin_cpu_supports("bmi2");
+      return CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2);
 #endif
     default: return false;
   }

@@ -60,14 +60,16 @@ def main():
             fail("the sample library gave only %d events" % count)
         read_both(sample, count)
 
-        # Each choice for 29 February, expanded over 2023 (common) and 2024.
+        # Each choice for 29 February, expanded over 2023 (common) and 2024;
+        # without one, a birthday as ZORV shows it, on 28 February in 2023.
         wanted = {
+            None: [datetime.date(2023, 2, 28), datetime.date(2024, 2, 29)],
             "skip": [datetime.date(2024, 2, 29)],
             "feb28": [datetime.date(2023, 2, 28), datetime.date(2024, 2, 29)],
             "mar1": [datetime.date(2023, 3, 1), datetime.date(2024, 2, 29)],
         }
         for choice, days in wanted.items():
-            data = export(zorvbook, [work], "--leap-day", choice)
+            data = export(zorvbook, [work], *(["--leap-day", choice] if choice else []))
             (event,) = read_both(data, 1)
             start = event.decoded("DTSTART")
             rule = rrule.rrulestr(event["RRULE"].to_ical().decode(), dtstart=datetime.datetime.combine(start, datetime.time()))

@@ -138,18 +138,30 @@ void check_library(const std::string& path, const CheckContext& context, Diagnos
 }  // namespace
 
 void check_days(const std::vector<FileFacts>& files, Diagnostics& diagnostics) {
-  size_t counts[13][32] = {};
+  // The entries of each day in a leap year and in a common year, which
+  // differ on 28 February (the birthdays of the 29th join it) and on 29
+  // February (there is none). Each day is said once, at its first entry
+  // too many.
+  size_t counts[2][13][32] = {};
+  bool said[13][32] = {};
   const auto count = [&](const FileFacts& facts) {
     for (const DatedRecord& dated : facts.records) {
       const RecordLine& record = dated.record;
-      if (!is_record_date(record.month, record.day)) continue;  // never shown
-      if (facts.month != 0 && record.month != facts.month) continue;
-      if (++counts[record.month][record.day] != entry_table_max + 1) continue;
-      diagnostics.warning(
-          facts.file, dated.line, 1,
-          format("more than %zu entries on %d %s: ZORV shows the first %zu and "
-                 "none from here on",
-                 entry_table_max, record.day, english_month(record.month), entry_table_max));
+      if (facts.month != 0 && record.month != facts.month) continue;  // never shown
+      for (const int32_t year : {2024, 2023}) {
+        int32_t month, day;
+        if (!shown_in_year(record, year, month, day)) continue;
+        size_t& on_day = counts[year % 2][month][day];
+        if (++on_day != entry_table_max + 1 || said[month][day]) continue;
+        said[month][day] = true;
+        diagnostics.warning(
+            facts.file, dated.line, 1,
+            format("more than %zu entries on %d %s%s: ZORV shows the first %zu and "
+                   "none from here on",
+                   entry_table_max, day, english_month(month),
+                   year == 2023 && month == 2 && day == 28 ? " in common years" : "",
+                   entry_table_max));
+      }
     }
   };
   // ZORV reads, on a day, the own files, the all files, then the files of

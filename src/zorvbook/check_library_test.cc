@@ -143,6 +143,19 @@ TEST(CheckLibrary, MoreThanTwoHundredOnOneDay) {
                 "shows the first 200 and none from here on\n");
 }
 
+// 28 February in a common year holds the birthdays of the 29th too.
+TEST(CheckLibrary, TwentyEighthOfFebruaryInCommonYears) {
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 150; ++i) lines += "S02281929 event " + std::to_string(i) + "\n";
+  for (int i = 0; i < 60; ++i) lines += "B02291960 leap child " + std::to_string(i) + "\n";
+  dir.write("a.own", lines);
+  EXPECT_EQ(check_library({dir.path()}),
+            dir.path() +
+                "/a.own:201:1: warning: more than 200 entries on 28 February in common years: "
+                "ZORV shows the first 200 and none from here on\n");
+}
+
 TEST(CheckLibrary, WhatCannotBeOpenedOrNamesNothing) {
   TempDir dir;
   size_t errors = 0;

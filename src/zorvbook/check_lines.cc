@@ -134,8 +134,10 @@ class LineChecker final : public PieceSink {
     facts_.records.push_back(DatedRecord{record, place_.line});
 
     if (check_date(p, body, record)) {
-      if (record.month == 2 && record.day == 29) {
-        warning(day_offset, "29 February is shown only in leap years");
+      if (record.month == 2 && record.day == 29 && record.kind == EntryKind::event) {
+        warning(day_offset,
+                "an event of 29 February is shown only in leap years (a birthday of 29 February "
+                "is shown on 28 February in the other years)");
       }
       if (facts_.month != 0 && record.month != facts_.month) {
         error(month_offset,

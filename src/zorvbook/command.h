@@ -92,7 +92,7 @@ struct Options {
 namespace export_command {
 struct Options {
   std::vector<std::string> paths;
-  std::string leap_day = "skip";
+  std::string leap_day;  // "": as ZORV shows 29 February
 };
 }  // namespace export_command
 

@@ -66,6 +66,9 @@ std::string event_text(const ExportRecord& record, uint64_t hash, LeapDay leap_d
 
   const char* rule = "FREQ=YEARLY";
   if (leap_day_record) {
+    if (leap_day == LeapDay::zorv) leap_day = record.birthday ? LeapDay::feb28 : LeapDay::skip;
+    // The last day of February, for feb28: ical.js, python-dateutil and
+    // calcurse all expand it to the 28th in common years, the 29th in leap.
     rule = leap_day == LeapDay::skip    ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29"
            : leap_day == LeapDay::feb28 ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1"
                                         : "FREQ=YEARLY;BYYEARDAY=60";

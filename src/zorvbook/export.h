@@ -15,7 +15,8 @@ namespace zorv {
 
 /// How a 29 February record repeats in common years.
 enum class LeapDay {
-  skip,   // not at all, as ZORV shows it: FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29
+  zorv,   // as ZORV shows it: a birthday as feb28, an event as skip
+  skip,   // not at all: FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29
   feb28,  // on 28 February: FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1
   mar1,   // on 1 March: FREQ=YEARLY;BYYEARDAY=60
 };
@@ -24,7 +25,7 @@ struct ExportRequest {
   /// Library directories (the datebooks ZORV reads there in any month) or
   /// datebook files.
   std::vector<std::string> paths;
-  LeapDay leap_day = LeapDay::skip;
+  LeapDay leap_day = LeapDay::zorv;
   time_t stamp = 0;  // the DTSTAMP of every event
 };
 

@@ -28,18 +28,19 @@ void declare(CLI::App& command, Options& options) {
   command.add_option("PATH", options.paths,
                      "A library directory or a datebook file (default: the current directory)");
   command
-      .add_option(
-          "--leap-day", options.leap_day,
-          "29 February in common years: skip (the default, as ZORV shows it), feb28 or mar1")
+      .add_option("--leap-day", options.leap_day,
+                  "29 February in common years: skip, feb28 or mar1 (default: a birthday on 28 "
+                  "February, an event not at all, as ZORV shows them)")
       ->check(CLI::IsMember({"skip", "feb28", "mar1"}));
 }
 
 int run(const Options& options, Terminal& terminal) {
   ExportRequest request;
   request.paths = options.paths.empty() ? std::vector<std::string>{"."} : options.paths;
-  request.leap_day = options.leap_day == "feb28"  ? LeapDay::feb28
-                     : options.leap_day == "mar1" ? LeapDay::mar1
-                                                  : LeapDay::skip;
+  request.leap_day = options.leap_day == "skip"    ? LeapDay::skip
+                     : options.leap_day == "feb28" ? LeapDay::feb28
+                     : options.leap_day == "mar1"  ? LeapDay::mar1
+                                                   : LeapDay::zorv;
   request.stamp = stamp();
   Diagnostics diagnostics;
   bool written = false;

@@ -29,7 +29,7 @@ namespace {
 
 constexpr time_t stamp = 1766188800;  // 2025-12-20
 
-std::string exported(const std::vector<std::string>& paths, LeapDay leap_day = LeapDay::skip,
+std::string exported(const std::vector<std::string>& paths, LeapDay leap_day = LeapDay::zorv,
                      std::string* said = nullptr, bool* whole = nullptr) {
   Diagnostics diagnostics;
   std::string calendar;
@@ -225,7 +225,7 @@ TEST(Export, LinesAndUids) {
                     std::string(30, 'a') +
                     "\xF0\x9F\x8E\x82\xF0\x9F\x8E\x82\xF0\x9F\x8E\x82\n"
                     "S02291960 " +
-                    std::string(70, 'e') + "\xC3\xA9\xC3\xA9\xC3\xA9\n");
+                    std::string(70, 'e') + "\xC3\xA9\xC3\xA9\xC3\xA9\n" + "B02291988 Leap Larry\n");
   const std::string calendar = exported({library.path()});
   ASSERT_FALSE(calendar.empty());
   size_t start = 0;
@@ -240,10 +240,11 @@ TEST(Export, LinesAndUids) {
   }
   EXPECT_EQ(exported({library.path()}), calendar);  // the same every run
   EXPECT_NE(calendar.find("DTSTAMP:20251220T000000Z\r\n"), std::string::npos);
-  // The rule of 29 February, its parts in any order.
-  const auto leap_rule = [&library](LeapDay leap_day) {
+  // The rule of 29 February, its parts in any order: an event's, or a
+  // birthday's.
+  const auto leap_rule = [&library](LeapDay leap_day, const char* first = "19600229") {
     const std::string text = exported({library.path()}, leap_day);
-    const size_t rule = text.find("RRULE:", text.find("DTSTART;VALUE=DATE:19600229"));
+    const size_t rule = text.find("RRULE:", text.find(std::string("DTSTART;VALUE=DATE:") + first));
     std::vector<std::string> parts;
     std::istringstream split(text.substr(rule + 6, text.find("\r\n", rule) - rule - 6));
     for (std::string part; std::getline(split, part, ';');) parts.push_back(part);
@@ -252,6 +253,9 @@ TEST(Export, LinesAndUids) {
     for (const std::string& part : parts) joined += part + ";";
     return joined;
   };
+  EXPECT_EQ(leap_rule(LeapDay::zorv), "BYMONTH=2;BYMONTHDAY=29;FREQ=YEARLY;");
+  EXPECT_EQ(leap_rule(LeapDay::zorv, "19880229"), "BYMONTH=2;BYMONTHDAY=-1;FREQ=YEARLY;");
+  EXPECT_EQ(leap_rule(LeapDay::skip, "19880229"), "BYMONTH=2;BYMONTHDAY=29;FREQ=YEARLY;");
   EXPECT_EQ(leap_rule(LeapDay::skip), "BYMONTH=2;BYMONTHDAY=29;FREQ=YEARLY;");
   EXPECT_EQ(leap_rule(LeapDay::feb28), "BYMONTH=2;BYMONTHDAY=-1;FREQ=YEARLY;");
   EXPECT_EQ(leap_rule(LeapDay::mar1), "BYYEARDAY=60;FREQ=YEARLY;");
@@ -276,7 +280,7 @@ TEST(Export, WhatZorvNeverShowsIsLeftOutAndSaid) {
   library.write("b.Dec", "S07041776 Not in December\nS1225     Christmas\n");
   std::string said;
   bool whole = false;
-  const std::string calendar = exported({library.path()}, LeapDay::skip, &said, &whole);
+  const std::string calendar = exported({library.path()}, LeapDay::zorv, &said, &whole);
   EXPECT_TRUE(whole);
   EXPECT_EQ(said,
             library.path() +
@@ -290,7 +294,7 @@ TEST(Export, WhatZorvNeverShowsIsLeftOutAndSaid) {
   EXPECT_EQ(calendar.find("Not in December"), std::string::npos);
   EXPECT_NE(calendar.find("SUMMARY:Jane"), std::string::npos);
   EXPECT_NE(calendar.find("SUMMARY:Christmas"), std::string::npos);
-  EXPECT_EQ(exported({"/dev/zero"}, LeapDay::skip, &said, &whole).rfind("BEGIN:VCALENDAR", 0), 0u);
+  EXPECT_EQ(exported({"/dev/zero"}, LeapDay::zorv, &said, &whole).rfind("BEGIN:VCALENDAR", 0), 0u);
   EXPECT_EQ(said, "/dev/zero: warning: not a regular file: ZORV never reads it\n");
 }
 
@@ -301,14 +305,14 @@ TEST(Export, NothingWhenAnInputCannotBeRead) {
   for (const std::string& missing : {library.at("nothing"), std::string()}) {
     std::string said;
     bool whole = true;
-    EXPECT_EQ(exported({library.path(), missing}, LeapDay::skip, &said, &whole), "");
+    EXPECT_EQ(exported({library.path(), missing}, LeapDay::zorv, &said, &whole), "");
     EXPECT_FALSE(whole);
     EXPECT_NE(said.find("error: "), std::string::npos) << said;
   }
   // A write that fails ends the export.
   Diagnostics diagnostics;
   size_t writes = 0;
-  EXPECT_FALSE(export_calendar(ExportRequest{{ZORV_SAMPLE_LIBRARY}, LeapDay::skip, stamp},
+  EXPECT_FALSE(export_calendar(ExportRequest{{ZORV_SAMPLE_LIBRARY}, LeapDay::zorv, stamp},
                                diagnostics, [&writes](std::string_view) { return ++writes < 3; }));
   EXPECT_EQ(writes, 3u);
 }
@@ -322,7 +326,7 @@ TEST(Export, TextsBecomeValidUtf8) {
                 "S10271952 Clear\x1b[2J \xC2\x9B"
                 "screen\x7F\n");
   std::string said;
-  const std::string calendar = exported({library.path()}, LeapDay::skip, &said);
+  const std::string calendar = exported({library.path()}, LeapDay::zorv, &said);
   EXPECT_NE(calendar.find("SUMMARY:M\xC3\xBCller \xE2\x82\xAC\r\n"), std::string::npos) << calendar;
   EXPECT_NE(calendar.find("SUMMARY:Clear[2J screen\r\n"), std::string::npos) << calendar;
   EXPECT_TRUE(is_utf8(calendar.data(), calendar.size()));

@@ -6,7 +6,7 @@ namespace zorv {
 
 RecordLine new_record(EntryKind kind, int32_t month, int32_t day, int32_t year,
                       std::string_view text) {
-  RecordLine record;
+  RecordLine record{};
   record.kind = kind;
   record.month = month;
   record.day = day;

@@ -105,6 +105,9 @@ void expect_agreement(const std::string& library, const char* from, int days) {
 
 TEST(Upcoming, AgreesWithZorvOnEveryDayOfALeapYearOfTheSampleLibrary) {
   expect_agreement(ZORV_SAMPLE_LIBRARY, "2024-01-01", 366);
+  // And the end of a common year's February, where 28 February shows the
+  // birthdays of the 29th.
+  expect_agreement(ZORV_SAMPLE_LIBRARY, "2027-02-20", 12);
 }
 
 // A generated library with what ZORV treats specially: hidden and missing
@@ -143,6 +146,7 @@ TEST(Upcoming, AgreesWithZorvOnAGeneratedLibrary) {
     library.write(name, lines);
   }
   expect_agreement(library.path(), "2023-12-20", 75);
+  expect_agreement(library.path(), "2027-02-20", 12);
 }
 
 struct Outcome {

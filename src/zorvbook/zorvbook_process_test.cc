@@ -63,8 +63,8 @@ TEST(Zorvbook, HelpVersionAndUsageErrors) {
 TEST(Zorvbook, CheckStatusAndSummary) {
   TempDir dir;
   dir.write("good/family.own", "B10261952 Jane Doe\n");
-  dir.write("bad/family.own", "B2610     Jane Doe\nB02291952 Leap\n");
-  dir.write("warned/family.own", "B02291952 Leap\n");
+  dir.write("bad/family.own", "B2610     Jane Doe\nS02291952 Leap\n");
+  dir.write("warned/family.own", "S02291952 Leap\n");
   const ProcessResult good = zorvbook({"check", "good"}, dir.path());
   EXPECT_EQ(good.status, 0);
   EXPECT_EQ(good.out + good.err, "");
