@@ -4,7 +4,10 @@
 // What the C library found of the processor when the program started:
 // asking it costs nothing, where __builtin_cpu_supports() brings in a
 // constructor that runs CPUID at every start (slow under virtualisation).
+// The header is written for C, whose _Bool clang does not take in C++.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #endif
 
 namespace zorv {
