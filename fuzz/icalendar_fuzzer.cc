@@ -12,7 +12,10 @@ using namespace zorv;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes =
       "BEGIN:VCALENDAR\r\n" + std::string(reinterpret_cast<const char*>(data), size);
-  const Imported imported = import_bytes(bytes, "fuzz.ics", size > 0 && data[0] % 2 == 0);
+  ImportOptions options;
+  options.one_off = size > 0 && data[0] % 2 == 0;
+  options.today_year = 2026, options.today_month = 12, options.today_day = 20;
+  const Imported imported = import_bytes(bytes, "fuzz.ics", options);
   for (const RecordLine& record : sorted_unique(imported.records)) {
     // Every record import gives can be written, and fits a datebook line.
     const std::string line = line_of(record);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // As an input of import, told a vCard by its first line.
-  const Imported imported = import_bytes("BEGIN:VCARD\n" + bytes, "fuzz.vcf", false);
+  const Imported imported = import_bytes("BEGIN:VCARD\n" + bytes, "fuzz.vcf");
   for (const RecordLine& record : sorted_unique(imported.records)) {
     // Every record import gives can be written, and fits a datebook line.
     const std::string line = line_of(record);

@@ -14,6 +14,13 @@ namespace zorv {
 
 using Lines = std::vector<std::string>;
 
+/// Import's options, dated one-off events too when one_off.
+inline ImportOptions one_off_if(bool one_off) {
+  ImportOptions options;
+  options.one_off = one_off;
+  return options;
+}
+
 /// The record lines of an import, in a datebook's order.
 inline Lines record_lines(const Imported& imported) {
   Lines lines;

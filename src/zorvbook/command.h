@@ -85,6 +85,7 @@ namespace import_command {
 struct Options {
   std::vector<std::string> inputs;
   std::string into;
+  std::string sync;
   bool one_off = false;
 };
 }  // namespace import_command

@@ -197,11 +197,12 @@ TEST(Export, AgreesWithZorvOnEveryDayOfGeneratedLibraries) {
 TEST(Export, ImportedBackShowsTheSame) {
   TempDir library, back;
   generated_library(library, 7);
-  const Imported imported = import_bytes(exported({library.path()}), "export.ics", false);
+  const Imported imported = import_bytes(exported({library.path()}), "export.ics");
   EXPECT_EQ(imported.error, "");
   EXPECT_TRUE(imported.skipped.empty()) << imported.skipped.front().reason;
   MergeCount count;
-  EXPECT_EQ(merge_into(back.at("back.own"), sorted_unique(imported.records), count), "");
+  EXPECT_EQ(merge_into(back.at("back.own"), sorted_unique(imported.records), count).status,
+            WriteResult::written);
   const std::string calendar = exported({back.path()});
   for (int32_t year : {2024, 2027}) {
     for (int32_t month = 1; month <= 12; ++month) {

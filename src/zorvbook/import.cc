@@ -1,6 +1,9 @@
 #include "zorvbook/import.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <tuple>
@@ -10,6 +13,7 @@
 #include "platform/lines.h"
 #include "platform/utf8.h"
 #include "zorvbook/records.h"
+#include "zorvbook/text.h"
 
 namespace zorv {
 
@@ -29,6 +33,22 @@ std::string first_line(std::string_view bytes) {
   return first;
 }
 
+// A character a record's text leaves out: a control character (C0, DEL,
+// C1), or one that changes the direction of the text after it
+// (LRE, RLE, PDF, LRO, RLO: U+202A to U+202E; LRI, RLI, FSI, PDI: U+2066
+// to U+2069), which would turn ZORV's line around. NUL ends the text
+// anyway.
+bool is_left_out(std::string_view c) {
+  const auto byte = [&c](size_t i) { return static_cast<unsigned char>(c[i]); };
+  if (c.size() == 1) return byte(0) < 0x20 || byte(0) == 0x7F || byte(0) >= 0x80;
+  if (c.size() == 2) return byte(0) == 0xC2 && byte(1) <= 0x9F;
+  if (c.size() == 3 && byte(0) == 0xE2 && byte(1) == 0x80)
+    return byte(2) >= 0xAA && byte(2) <= 0xAE;
+  if (c.size() == 3 && byte(0) == 0xE2 && byte(1) == 0x81)
+    return byte(2) >= 0xA6 && byte(2) <= 0xA9;
+  return false;
+}
+
 }  // namespace
 
 bool date_exists(int32_t year, int32_t month, int32_t day) {
@@ -36,11 +56,23 @@ bool date_exists(int32_t year, int32_t month, int32_t day) {
 }
 
 std::string record_text(const std::string& text) {
+  // One name written with a combining mark and once precomposed is one
+  // record.
+  std::string composed = utf8_or_windows_1252(text);
+  if (utf8proc_uint8_t* nfc =
+          utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(composed.c_str()))) {
+    composed = reinterpret_cast<const char*>(nfc);
+    free(nfc);
+  }
   std::string clean;
-  for (char c : text) {
-    if (c == '\n' || c == '\r' || c == '\t') {
+  for (size_t i = 0; i < composed.size();) {
+    size_t n = utf8_character_length(composed.data() + i, composed.size() - i);
+    if (n == 0) n = 1;
+    const std::string_view c(composed.data() + i, n);
+    i += n;
+    if (c == "\n" || c == "\r" || c == "\t") {
       clean += ' ';
-    } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+    } else if (!is_left_out(c)) {
       clean += c;
     }
   }
@@ -67,13 +99,14 @@ std::vector<RecordLine> sorted_unique(std::vector<RecordLine> records) {
   return unique;
 }
 
-Imported import_bytes(const std::string& bytes, const std::string& input, bool one_off) {
+Imported import_bytes(const std::string& bytes, const std::string& input,
+                      const ImportOptions& options) {
   Imported imported;
   const std::string first = first_line(bytes);
   if (first == "BEGIN:VCARD") {
     import_vcards(bytes, input, imported);
   } else if (first == "BEGIN:VCALENDAR") {
-    import_icalendar(bytes, input, one_off, imported);
+    import_icalendar(bytes, input, options, imported);
   } else {
     imported.error =
         input + " is neither a vCard file (BEGIN:VCARD) nor an iCalendar file (BEGIN:VCALENDAR)";

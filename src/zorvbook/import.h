@@ -24,22 +24,31 @@ struct Imported {
   std::string error;  // set when the input as a whole cannot be read
 };
 
+/// How to import.
+struct ImportOptions {
+  bool one_off = false;  // dated one-off events too
+  // Today: a yearly series that ended before it is skipped. Year 0: none is.
+  int32_t today_year = 0, today_month = 0, today_day = 0;
+};
+
 /// Reads an input: vCards or an iCalendar file, told apart by their first
-/// BEGIN line, whatever the name. Dated one-off events are imported only
-/// when one_off is set.
-Imported import_bytes(const std::string& bytes, const std::string& input, bool one_off);
+/// BEGIN line, whatever the name.
+Imported import_bytes(const std::string& bytes, const std::string& input,
+                      const ImportOptions& options = ImportOptions());
 
 /// The birthdays and anniversaries of vCards (import_vcard.cc).
 void import_vcards(const std::string& bytes, const std::string& input, Imported& imported);
 
-/// The yearly dates of an iCalendar file, and its one-off events when
-/// one_off is set (import_icalendar.cc).
-void import_icalendar(const std::string& bytes, const std::string& input, bool one_off,
-                      Imported& imported);
+/// The yearly dates of an iCalendar file, and its one-off events when asked
+/// (import_icalendar.cc).
+void import_icalendar(const std::string& bytes, const std::string& input,
+                      const ImportOptions& options, Imported& imported);
 
-/// A text as a record holds it: line breaks and tabs as spaces, other
-/// control characters left out, spaces at the ends trimmed, cut to 81 bytes
-/// before any UTF-8 character the cut would split.
+/// A text as a record holds it: in Unicode NFC, line breaks and tabs as
+/// spaces, other control characters (C0, DEL, C1) and the bidirectional
+/// embedding, override and isolate characters left out, spaces at the ends
+/// trimmed, cut to 81 bytes before any UTF-8 character the cut would split.
+/// The text must be UTF-8.
 std::string record_text(const std::string& text);
 
 /// The records in the order a datebook lists them: by month, day and text;

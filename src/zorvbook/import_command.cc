@@ -9,23 +9,57 @@ namespace zorv::import_command {
 void declare(CLI::App& command, Options& options) {
   command
       .add_option("INPUT", options.inputs,
-                  "A vCard (.vcf) or iCalendar (.ics) file; - is standard input")
+                  "A vCard (.vcf) or iCalendar (.ics) file, or a folder of them (and of folders "
+                  "of them); - is standard input")
       ->required();
-  command.add_option("--into", options.into,
-                     "The datebook file to add them to (default: write them to standard output)");
+  CLI::Option* into =
+      command.add_option("--into", options.into,
+                         "The datebook file to add them to (default: write them to standard "
+                         "output)");
+  command
+      .add_option("--sync", options.sync,
+                  "The datebook file to make hold exactly what the inputs give: changed records "
+                  "change, those no longer given go")
+      ->excludes(into);
   command.add_flag("--one-off", options.one_off,
                    "Also import events that happen once, as dated events");
 }
 
+namespace {
+
+int status_of(const WriteResult& result, Terminal& terminal) {
+  if (result.status == WriteResult::refused || result.status == WriteResult::failed) {
+    terminal.say(result.message);
+    return result.status == WriteResult::refused ? usage_status : 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int run(const Options& options, Terminal& terminal) {
+  std::string error;
+  const std::vector<std::string> files = import_files(options.inputs, error);
+  if (!error.empty()) {
+    terminal.say(error);
+    terminal.say("nothing imported");
+    return 1;
+  }
+  const ShownDate now = today();
+  ImportOptions import_options;
+  import_options.one_off = options.one_off;
+  import_options.today_year = now.year;
+  import_options.today_month = now.month;
+  import_options.today_day = now.day;
   std::vector<RecordLine> records;
   std::vector<Skipped> skipped;
   bool failed = false;
-  for (const std::string& input : options.inputs) {
-    std::string bytes, error;
+  for (const std::string& input : files) {
+    std::string bytes;
     Imported imported;
+    error.clear();
     if (read_input(input, bytes, error)) {
-      imported = import_bytes(bytes, input == "-" ? "(standard input)" : input, options.one_off);
+      imported = import_bytes(bytes, input == "-" ? "(standard input)" : input, import_options);
       error = imported.error;
     }
     if (!error.empty()) {
@@ -44,18 +78,35 @@ int run(const Options& options, Terminal& terminal) {
   for (const Skipped& item : skipped) {
     terminal.say(item.input + ":" + std::to_string(item.line) + ": skipped: " + item.reason);
   }
+  const std::string skipped_count = std::to_string(skipped.size()) + " skipped";
+  if (!options.sync.empty()) {
+    SyncReport report;
+    const WriteResult result =
+        sync_into(options.sync, sync_header(options.inputs), records, report);
+    if (const int status = status_of(result, terminal); status != 0) return status;
+    for (const std::string& line : report.added) terminal.write("added: " + line + "\n");
+    for (const auto& [from, to] : report.changed) {
+      terminal.write("changed: " + from + "\n     to: " + to + "\n");
+    }
+    for (const std::string& line : report.removed) terminal.write("removed: " + line + "\n");
+    terminal.say(std::to_string(report.added.size()) + " added, " +
+                 std::to_string(report.changed.size()) + " changed, " +
+                 std::to_string(report.removed.size()) + " removed, " +
+                 std::to_string(report.kept) + " as they were, " + skipped_count);
+    return 0;
+  }
   MergeCount count;
   if (options.into.empty()) {
     for (const RecordLine& record : records) {
       if (!terminal.write(line_of(record) + "\n")) return 1;
     }
     count.added = records.size();
-  } else if (const std::string error = merge_into(options.into, records, count); !error.empty()) {
-    terminal.say(error);
-    return 1;
+  } else if (const int status = status_of(merge_into(options.into, records, count), terminal);
+             status != 0) {
+    return status;
   }
   terminal.say(std::to_string(count.added) + " added, " + std::to_string(count.already_there) +
-               " already there, " + std::to_string(skipped.size()) + " skipped");
+               " already there, " + skipped_count);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // yearly rule, the same day in several years, a birthday), and with
 // --one-off the days that happen once.
 #include <libical/ical.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,43 +21,54 @@ namespace zorv {
 
 namespace {
 
-// Where each VEVENT of the text begins, with its UID, in order: libical
+// Where each VEVENT of the text begins, found by its UID, in order: libical
 // keeps no line numbers.
-struct EventPlace {
-  size_t line;
-  std::string uid;
-  bool used = false;
+class EventPlaces {
+ public:
+  explicit EventPlaces(const std::string& bytes) {
+    for_each_line(bytes, [this](std::string_view line, size_t number) {
+      if (equal_ignoring_case(line, "begin:vevent")) {
+        lines_.push_back(number);
+        uids_.emplace_back();
+      } else if (line.size() >= 4 && equal_ignoring_case(line.substr(0, 4), "uid:") &&
+                 !uids_.empty() && uids_.back().empty()) {
+        uids_.back() = line.substr(4);
+        by_uid_[uids_.back()].push_back(lines_.size() - 1);
+      }
+      return true;
+    });
+    used_.assign(lines_.size(), false);
+  }
+
+  // The line of the next event of that UID (of any, for none), or 0.
+  size_t take(const char* uid) {
+    if (uid != nullptr && *uid != '\0') {
+      auto found = by_uid_.find(uid);
+      if (found != by_uid_.end()) {
+        auto& queue = found->second;
+        while (next_of_[uid] < queue.size()) {
+          const size_t i = queue[next_of_[uid]++];
+          if (!used_[i]) return use(i);
+        }
+      }
+    }
+    while (next_ < lines_.size() && used_[next_]) ++next_;
+    return next_ < lines_.size() ? use(next_) : 0;
+  }
+
+ private:
+  size_t use(size_t i) {
+    used_[i] = true;
+    return lines_[i];
+  }
+
+  std::vector<size_t> lines_;
+  std::vector<std::string> uids_;
+  std::vector<bool> used_;
+  std::map<std::string, std::vector<size_t>> by_uid_;
+  std::map<std::string, size_t> next_of_;
+  size_t next_ = 0;
 };
-
-std::vector<EventPlace> event_places(const std::string& bytes) {
-  std::vector<EventPlace> places;
-  for_each_line(bytes, [&places](std::string_view line, size_t number) {
-    if (equal_ignoring_case(line, "begin:vevent")) places.push_back(EventPlace{number, ""});
-    if (line.size() >= 4 && equal_ignoring_case(line.substr(0, 4), "uid:") && !places.empty() &&
-        places.back().uid.empty()) {
-      places.back().uid = line.substr(4);
-    }
-    return true;
-  });
-  return places;
-}
-
-size_t place_of(std::vector<EventPlace>& places, const char* uid) {
-  const std::string wanted = uid != nullptr ? uid : "";
-  for (EventPlace& place : places) {
-    if (!place.used && (wanted.empty() || place.uid == wanted)) {
-      place.used = true;
-      return place.line;
-    }
-  }
-  for (EventPlace& place : places) {
-    if (!place.used) {
-      place.used = true;
-      return place.line;
-    }
-  }
-  return 0;
-}
 
 const char* frequency_name(icalrecurrencetype_frequency frequency) {
   switch (frequency) {
@@ -140,22 +152,136 @@ std::string birthday_name(const std::string& summary) {
   return name.empty() ? record_text(summary) : name;
 }
 
-// The value of X-ZORV-YEAR, or null.
-const char* zorv_year(icalcomponent* event) {
+// The value of an X- property of the event, or null.
+const char* x_property(icalcomponent* event, const char* wanted) {
   for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p != nullptr;
        p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
     const char* name = icalproperty_get_x_name(p);
-    if (name != nullptr && strcmp(name, zorv_year_property) == 0) return icalproperty_get_x(p);
+    if (name != nullptr && equal_ignoring_case(name, wanted)) return icalproperty_get_x(p);
   }
   return nullptr;
 }
 
 std::string text_of(const char* summary) { return record_text(summary != nullptr ? summary : ""); }
 
+// A number of digits alone, at most nine of them read; -1 for anything else.
+int32_t number_in(std::string_view text) {
+  if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), is_ascii_digit)) {
+    return -1;
+  }
+  return field_to_int(text.data(), text.size());
+}
+
+// A year written in a summary, "(1931)", "born 1931" or "*1931": the year,
+// with the summary left without it. 0 when there is none.
+int32_t year_in_summary(std::string& summary) {
+  const std::string low = ascii_lower(summary);
+  const auto digits_at = [&summary](size_t at) {
+    size_t end = at;
+    while (end < summary.size() && is_ascii_digit(summary[end])) ++end;
+    return end - at >= 3 && end - at <= 4 ? end : std::string::npos;
+  };
+  for (size_t i = 0; i < summary.size(); ++i) {
+    size_t from = i, digits = std::string::npos, to = std::string::npos;
+    if (summary[i] == '(') {
+      digits = i + 1;
+      const size_t end = digits_at(digits);
+      if (end != std::string::npos && end < summary.size() && summary[end] == ')') to = end + 1;
+    } else if (summary[i] == '*') {
+      digits = i + 1;
+      to = digits_at(digits);
+    } else if (low.compare(i, 5, "born ") == 0 && (i == 0 || !is_ascii_letter(low[i - 1]))) {
+      digits = i + 5;
+      to = digits_at(digits);
+    }
+    if (to == std::string::npos) continue;
+    size_t end = digits;
+    while (end < summary.size() && is_ascii_digit(summary[end])) ++end;
+    const int32_t year = field_to_int(summary.data() + digits, end - digits);
+    if (year < 1) continue;
+    std::string rest = summary.substr(0, from) + " " + summary.substr(to);
+    // What the year stood with: spaces, a comma or a dash at the ends.
+    const auto separator = [](char c) { return c == ' ' || c == ',' || c == '-' || c == ';'; };
+    while (!rest.empty() && separator(rest.back())) rest.pop_back();
+    size_t first = 0;
+    while (first < rest.size() && separator(rest[first])) ++first;
+    rest = rest.substr(first);
+    for (size_t k = rest.find("  "); k != std::string::npos; k = rest.find("  ")) rest.erase(k, 1);
+    summary = rest;
+    return year;
+  }
+  return 0;
+}
+
+// A summary a server's birthday calendar writes, "🎂 Greta Holm (1952)":
+// the name alone, without the symbols before it and the year after it.
+std::string name_in_summary(const std::string& summary) {
+  size_t at = 0;
+  while (at < summary.size()) {
+    utf8proc_int32_t c;
+    const utf8proc_ssize_t n =
+        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(summary.data() + at),
+                         static_cast<utf8proc_ssize_t>(summary.size() - at), &c);
+    if (n <= 0) break;
+    const utf8proc_category_t category = utf8proc_category(c);
+    const bool letter_or_digit =
+        category <= UTF8PROC_CATEGORY_LO ||
+        (category >= UTF8PROC_CATEGORY_ND && category <= UTF8PROC_CATEGORY_NO);
+    if (letter_or_digit) break;
+    at += static_cast<size_t>(n);
+  }
+  std::string name = summary.substr(at);
+  const size_t open = name.rfind(" (");
+  if (open != std::string::npos && name.back() == ')' &&
+      number_in(std::string_view(name).substr(open + 2, name.size() - open - 3)) >= 0) {
+    name.resize(open);
+  }
+  return record_text(name);
+}
+
+// The kind of day of an event of a server's birthday calendar (Nextcloud
+// marks them X-NEXTCLOUD-BC-FIELD-TYPE), and its true year: those
+// calendars start a birth before 1970, and one of unknown year, in 1970.
+struct ServerBirthday {
+  bool is_one = false;
+  EntryKind kind = EntryKind::birthday;
+  const char* label = nullptr;  // for an event: "Anniversary", "Death"
+  int32_t year = 0;
+};
+
+ServerBirthday server_birthday(icalcomponent* event) {
+  ServerBirthday day;
+  const char* type = x_property(event, "X-NEXTCLOUD-BC-FIELD-TYPE");
+  if (type == nullptr) return day;
+  day.is_one = true;
+  if (equal_ignoring_case(type, "ANNIVERSARY")) {
+    day.kind = EntryKind::event;
+    day.label = "Anniversary";
+  } else if (equal_ignoring_case(type, "DEATHDATE")) {
+    day.kind = EntryKind::event;
+    day.label = "Death";
+  }
+  const char* unknown = x_property(event, "X-NEXTCLOUD-BC-UNKNOWN-YEAR");
+  const char* year = x_property(event, "X-NEXTCLOUD-BC-YEAR");
+  if ((unknown == nullptr || number_in(unknown) != 1) && year != nullptr) {
+    day.year = std::max(0, number_in(year));
+  }
+  return day;
+}
+
+// The last year a yearly rule reaches, or 0 when it has no end.
+int32_t last_year_of(const icalrecurrencetype& rule, const icaltimetype& start) {
+  if (rule.count > 0) return start.year + (rule.count - 1) * std::max<int32_t>(1, rule.interval);
+  if (icaltime_is_null_time(rule.until)) return 0;
+  const bool before_its_day = rule.until.month < start.month ||
+                              (rule.until.month == start.month && rule.until.day < start.day);
+  return rule.until.year - (before_its_day ? 1 : 0);
+}
+
 }  // namespace
 
-void import_icalendar(const std::string& bytes, const std::string& input, bool one_off,
-                      Imported& imported) {
+void import_icalendar(const std::string& bytes, const std::string& input,
+                      const ImportOptions& options, Imported& imported) {
   icalcomponent* root = icalparser_parse_string(bytes.c_str());
   if (root == nullptr && ascii_lower(bytes).find("end:vcalendar") == std::string::npos) {
     // Cut short: read what is there.
@@ -197,14 +323,14 @@ void import_icalendar(const std::string& bytes, const std::string& input, bool o
     std::vector<icaltimetype> dates;  // the start and every RDATE
   };
   std::vector<Event> events;
-  std::vector<EventPlace> places = event_places(bytes);
+  EventPlaces places(bytes);
   for (icalcomponent* calendar : calendars) {
     for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
          c != nullptr; c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
       Event event{c, 0, "", "", icaltime_null_time(), false, false, {}};
       const char* uid = icalcomponent_get_uid(c);
       event.uid = uid != nullptr ? uid : "";
-      event.line = place_of(places, uid);
+      event.line = places.take(uid);
       event.summary = icalcomponent_get_summary(c) != nullptr ? icalcomponent_get_summary(c) : "";
       event.start = icalcomponent_get_dtstart(c);
       event.has_rule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY) != nullptr;
@@ -222,10 +348,32 @@ void import_icalendar(const std::string& bytes, const std::string& input, bool o
     }
   }
 
-  // The series of each UID: its events' dates together.
-  std::map<std::string, std::vector<const Event*>> series;
+  // What the events of each UID have in common, gathered once: whether one
+  // is the series itself (not an override of one of its days), on which
+  // month and day their dates fall, and in which years.
+  struct Series {
+    bool has_series = false;
+    int32_t month = 0, day = 0;
+    bool one_day = true;
+    int32_t first_year = 0;
+    bool several_years = false;
+  };
+  std::map<std::string, Series> series;
+  const auto add_dates = [](Series& one, const Event& event) {
+    one.has_series = one.has_series || !event.override_of_series;
+    for (const icaltimetype& when : event.dates) {
+      if (one.month == 0) {
+        one.month = when.month;
+        one.day = when.day;
+        one.first_year = when.year;
+      }
+      one.one_day = one.one_day && when.month == one.month && when.day == one.day;
+      one.several_years = one.several_years || when.year != one.first_year;
+      one.first_year = std::min(one.first_year, when.year);
+    }
+  };
   for (const Event& event : events) {
-    if (!event.uid.empty()) series[event.uid].push_back(&event);
+    if (!event.uid.empty()) add_dates(series[event.uid], event);
   }
   std::set<std::tuple<std::string, int, int>> done;  // UID, month, day
   for (const Event& event : events) {
@@ -239,24 +387,26 @@ void import_icalendar(const std::string& bytes, const std::string& input, bool o
       continue;
     }
     const int32_t month = event.start.month, day = event.start.day;
-    if (!event.uid.empty() && done.count({event.uid, month, day}) != 0)
+    if (!event.uid.empty() && done.count({event.uid, month, day}) != 0) {
       continue;  // one record a UID and day
-    // An override of one instance of a series: the series stands for it.
-    if (event.override_of_series && !event.uid.empty()) {
-      const auto& mates = series[event.uid];
-      if (std::any_of(mates.begin(), mates.end(),
-                      [](const Event* e) { return !e->override_of_series; })) {
-        continue;
-      }
     }
+    Series alone;
+    if (event.uid.empty()) add_dates(alone, event);
+    const Series& mates = event.uid.empty() ? alone : series[event.uid];
+    // An override of one instance of a series: the series stands for it.
+    if (event.override_of_series && mates.has_series) continue;
     if (icalcomponent_get_status(event.component) == ICAL_STATUS_CANCELLED) {
       skip("it is cancelled");
       continue;
     }
-    const bool birthday = is_birthday(event.component, event.summary);
+    // The birthday calendars of servers: Nextcloud's, and Google's (BIRTHDAY
+    // in the UID). Their events are days of every year whatever their rule.
+    const ServerBirthday server = server_birthday(event.component);
+    const bool birthday_calendar = server.is_one || contains_ignoring_case(event.uid, "birthday");
+    const bool birthday = birthday_calendar || is_birthday(event.component, event.summary);
     int32_t year = event.start.year;
-    bool yearly = false;
-    if (event.has_rule) {
+    bool yearly = birthday_calendar;
+    if (event.has_rule && !birthday_calendar) {
       const icalrecurrencetype rule = icalproperty_get_rrule(
           icalcomponent_get_first_property(event.component, ICAL_RRULE_PROPERTY));
       const std::string fault = yearly_fault(rule, event.start);
@@ -264,29 +414,27 @@ void import_icalendar(const std::string& bytes, const std::string& input, bool o
         skip(fault);
         continue;
       }
+      const int32_t last = last_year_of(rule, event.start);
+      if (last != 0 && options.today_year != 0 &&
+          std::make_tuple(last, month, day) <
+              std::make_tuple(options.today_year, options.today_month, options.today_day)) {
+        skip(format("the series ended in %d (%s)", last, rule.count > 0 ? "COUNT" : "UNTIL"));
+        continue;
+      }
       yearly = true;
-    } else {
+    } else if (!event.has_rule) {
       // Without a rule: the events and RDATEs of one UID on one month and
       // day, in more than one year, are a day that comes back every year.
-      std::set<int32_t> years;
-      bool same_day = true;
-      const auto& mates = event.uid.empty() ? std::vector<const Event*>{&event} : series[event.uid];
-      for (const Event* mate : mates) {
-        for (const icaltimetype& when : mate->dates) {
-          same_day = same_day && when.month == month && when.day == day;
-          years.insert(when.year);
-        }
-      }
-      if (same_day && years.size() > 1) {
+      if (mates.one_day && mates.several_years) {
         yearly = true;
-        year = *years.begin();
+        year = mates.first_year;
       } else if (birthday) {
         yearly = true;
       }
       // The years of a birthday's celebrations are not the year of birth.
       if (birthday) year = 0;
     }
-    if (!yearly && !one_off) {
+    if (!yearly && !options.one_off) {
       skip(format("it happens once (on %04d-%02d-%02d); --one-off imports it as a dated event",
                   event.start.year, month, day));
       continue;
@@ -295,21 +443,29 @@ void import_icalendar(const std::string& bytes, const std::string& input, bool o
       skip("it has no summary (SUMMARY) to show");
       continue;
     }
-    if (const char* written = zorv_year(event.component)) {
-      year = field_to_int(written, strlen(written));  // as zorvbook export writes the year it shows
-    } else if (year == placeholder_year) {
-      year = 0;
-    }
     if (!date_exists(event.start.year, month, day)) {
       skip("its date does not exist");
       continue;
     }
+    EntryKind kind = birthday && yearly ? EntryKind::birthday : EntryKind::event;
+    std::string text = event.summary;
+    if (server.is_one) {
+      kind = server.kind;
+      year = server.year;
+      const std::string name = name_in_summary(event.summary);
+      text = server.label != nullptr ? std::string(server.label) + ": " + name : name;
+    } else if (const char* written = x_property(event.component, zorv_year_property)) {
+      year = field_to_int(written, strlen(written));  // as zorvbook export writes the year it shows
+    } else {
+      if (yearly) {
+        if (const int32_t in_summary = year_in_summary(text); in_summary != 0) year = in_summary;
+      }
+      if (year == placeholder_year) year = 0;
+    }
+    if (kind == EntryKind::birthday && !server.is_one) text = birthday_name(text);
     if (year < record_year_min || year > record_year_max) year = 0;
     if (!event.uid.empty()) done.insert({event.uid, month, day});
-    const bool kept_birthday = birthday && yearly;
-    imported.records.push_back(new_record(kept_birthday ? EntryKind::birthday : EntryKind::event,
-                                          month, day, year,
-                                          kept_birthday ? birthday_name(event.summary) : summary));
+    imported.records.push_back(new_record(kind, month, day, year, record_text(text)));
   }
   icalcomponent_free(root);
 }

@@ -179,7 +179,7 @@ TEST(Import, FromCalendars) {
       {"time zones are not events", calendar(auckland), false, {}, ""},
   };
   for (const Case& c : cases) {
-    const Imported imported = import_bytes(c.bytes, "in.ics", c.one_off);
+    const Imported imported = import_bytes(c.bytes, "in.ics", one_off_if(c.one_off));
     EXPECT_EQ(imported.error, "") << c.rule;
     EXPECT_EQ(record_lines(imported), c.records) << c.rule << "\n" << reasons(imported);
     if (*c.skipped == '\0') {

@@ -14,13 +14,13 @@ namespace zorv {
 namespace {
 
 TEST(Import, WhatIsNotAContactOrACalendar) {
-  EXPECT_NE(import_bytes("hello\n", "x", false).error.find("neither a vCard"), std::string::npos);
-  EXPECT_NE(import_bytes("", "x", false).error.find("neither a vCard"), std::string::npos);
-  EXPECT_NE(import_bytes("BEGIN:VCALENDAR\nVERSION:1.0\nEND:VCALENDAR\n", "x", false)
+  EXPECT_NE(import_bytes("hello\n", "x").error.find("neither a vCard"), std::string::npos);
+  EXPECT_NE(import_bytes("", "x").error.find("neither a vCard"), std::string::npos);
+  EXPECT_NE(import_bytes("BEGIN:VCALENDAR\nVERSION:1.0\nEND:VCALENDAR\n", "x")
                 .error.find("vCalendar 1.0"),
             std::string::npos);
   // Told apart by what they hold, not by their names.
-  EXPECT_EQ(record_lines(import_bytes(card("FN:Ann\r\nBDAY:19800118\r\n"), "cal.ics", false)),
+  EXPECT_EQ(record_lines(import_bytes(card("FN:Ann\r\nBDAY:19800118\r\n"), "cal.ics")),
             Lines{"B01181980 Ann"});
 }
 
@@ -49,7 +49,7 @@ TEST(Import, RealFiles) {
       {"kcontacts-vcard_extension_case_normalization.vcf", {"S01011970 Anniversary: My Name"}, 0},
       {"libical-leaktest.vcf", {"B09211963 Derik Stenerson"}, 0},
       {"libical-user-cal.vcf", {}, 0, "vCalendar 1.1.4"},
-      {"horde-exdate.ics", {"S04282002 (1961) Little Joe 5B"}, 0},
+      {"horde-exdate.ics", {"S04281961 Little Joe 5B"}, 0},  // "(1961)" is its year
       {"ical4j-2207678.ics", {}, 1},
       {"ical4j-Australian32Holidays.ics",
        {"S01012002 New Year", "S01262002 Australia Day", "S04252002 ANZAC Day", "B06102002 Queen",
@@ -70,7 +70,7 @@ TEST(Import, RealFiles) {
   };
   for (const Case& c : cases) {
     const Imported imported =
-        import_bytes(file_bytes(ZORV_TESTDATA "/import/" + std::string(c.file)), c.file, false);
+        import_bytes(file_bytes(ZORV_TESTDATA "/import/" + std::string(c.file)), c.file);
     EXPECT_NE(imported.error.find(c.error), std::string::npos) << c.file << ": " << imported.error;
     if (*c.error != '\0') continue;
     EXPECT_EQ(record_lines(imported), c.records) << c.file;
@@ -79,8 +79,8 @@ TEST(Import, RealFiles) {
       EXPECT_GT(item.line, 0u) << c.file << ": " << item.reason;
   }
   // --one-off: the RDATE that repeats DTSTART gives no second instance.
-  const Imported once =
-      import_bytes(file_bytes(ZORV_TESTDATA "/import/ical4j-calconnect2.ics"), "c", true);
+  const Imported once = import_bytes(file_bytes(ZORV_TESTDATA "/import/ical4j-calconnect2.ics"),
+                                     "c", one_off_if(true));
   EXPECT_EQ(record_lines(once), Lines{"S04112005 5 day daily repeating meeting"});
 }
 

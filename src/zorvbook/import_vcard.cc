@@ -1,6 +1,7 @@
 // vCards as records: each contact's birthday, anniversaries and the dates
 // Apple's address book labels.
 #include <algorithm>
+#include <map>
 
 #include "platform/ascii.h"
 #include "zorvbook/exchange.h"
@@ -99,30 +100,39 @@ bool is_anniversary(const std::string& name) {
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
+// The kind of day of a property of a card, for those that are not the
+// birthday: an anniversary, or the day of death.
+const char* day_of(const std::string& name) {
+  if (name == "DEATHDATE") return "Death";
+  return is_anniversary(name) ? "Anniversary" : nullptr;
+}
+
 }  // namespace
 
 void import_vcards(const std::string& bytes, const std::string& input, Imported& imported) {
-  for (const Vcard& card : read_vcards(bytes)) {
+  for_each_vcard(bytes, [&](const Vcard& card) {
     const std::string name = contact_name(card);
     const auto skip = [&](size_t line, const std::string& reason) {
       imported.skipped.push_back(
           Skipped{input, line, reason + (name.empty() ? "" : " (" + name + ")")});
     };
+    // Apple's labels of the card's dates, by their group, found once.
+    std::map<std::string, std::string> labels;
+    for (const VcardProperty& property : card.properties) {
+      if (property.name == "X-ABLABEL" && !property.group.empty()) {
+        labels[property.group] = apple_label(text_value(property.value));
+      }
+    }
     bool birthday_done = false;
     for (const VcardProperty& property : card.properties) {
       std::string what;  // the event's kind of day, for an anniversary
       if (property.name == "BDAY") {
         if (birthday_done) continue;  // the same birthday again (ALTID) or a second one
-      } else if (is_anniversary(property.name)) {
-        what = "Anniversary";
+      } else if (const char* day = day_of(property.name)) {
+        what = day;
       } else if (property.name == "X-ABDATE") {
-        what = "Date";
-        for (const VcardProperty& other : card.properties) {
-          if (other.name == "X-ABLABEL" && !property.group.empty() &&
-              other.group == property.group) {
-            what = apple_label(text_value(other.value));
-          }
-        }
+        const auto label = labels.find(property.group);
+        what = label != labels.end() && !property.group.empty() ? label->second : "";
         if (what.empty()) what = "Date";
       } else {
         continue;
@@ -145,7 +155,7 @@ void import_vcards(const std::string& bytes, const std::string& input, Imported&
             new_record(EntryKind::event, month, day, year, record_text(what + ": " + name)));
       }
     }
-  }
+  });
 }
 
 }  // namespace zorv

@@ -48,6 +48,47 @@ std::string read_problem(const ReadOutcome& outcome) {
   return "";
 }
 
+namespace {
+
+bool is_import_name(const char* name) {
+  return name[0] != '.' && (has_suffix(name, "vcf") || has_suffix(name, "ics"));
+}
+
+// The files of a directory for import, and those of its folders down to
+// depth more levels.
+bool import_files_in(const std::string& dir, int depth, std::vector<std::string>& files,
+                     std::string& error) {
+  DirListing listing;
+  if (const int failure = listing.list(dir.c_str()); failure != 0) {
+    error = "cannot read the directory " + dir + ": " + strerror(failure);
+    return false;
+  }
+  const std::string prefix = dir.back() == '/' ? dir : dir + "/";
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const char* name = listing.name(i);
+    if (listing.type(i) == EntryType::file && is_import_name(name)) {
+      files.push_back(prefix + name);
+    } else if (listing.type(i) == EntryType::directory && name[0] != '.' && depth > 0) {
+      if (!import_files_in(prefix + name, depth - 1, files, error)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> import_files(const std::vector<std::string>& inputs, std::string& error) {
+  std::vector<std::string> files;
+  for (const std::string& input : inputs) {
+    if (input != "-" && path_kind(input) == PathKind::directory) {
+      if (!import_files_in(input, 1, files, error)) return {};
+    } else {
+      files.push_back(input);
+    }
+  }
+  return files;
+}
+
 bool read_input(const std::string& path, std::string& bytes, std::string& error) {
   const bool standard_input = path == "-";
   const std::string shown = standard_input ? "standard input" : path;

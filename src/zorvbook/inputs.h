@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "datebook/reader.h"
 
@@ -33,6 +34,13 @@ bool is_datebook_name(const std::string& name);
 /// A file that could not be read, for a message: "cannot open: REASON",
 /// "not a regular file: ZORV never reads it", "cannot read: REASON".
 std::string read_problem(const ReadOutcome& outcome);
+
+/// The files import reads for its inputs: a directory stands for every
+/// .vcf and .ics file in it and in its folders one level down, in name
+/// order, hidden files and folders left out (the layout that vdirsyncer and
+/// khard keep); anything else stands for itself. A directory that cannot
+/// be read is said in error.
+std::vector<std::string> import_files(const std::vector<std::string>& inputs, std::string& error);
 
 /// Reads a whole file, or standard input for "-", into bytes; false with
 /// what went wrong in error.

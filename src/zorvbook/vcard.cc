@@ -1,5 +1,7 @@
 #include "zorvbook/vcard.h"
 
+#include <algorithm>
+
 #include "platform/ascii.h"
 #include "platform/lines.h"
 #include "zorvbook/text.h"
@@ -169,58 +171,82 @@ std::string text_value(const std::string& value) {
   return text;
 }
 
-std::vector<Vcard> read_vcards(const std::string& bytes) {
-  std::vector<Line> lines;
-  for_each_line(bytes, [&lines](std::string_view text, size_t number) {
-    lines.push_back(Line{std::string(text), number});
-    return true;
-  });
-  // Logical lines: folds joined, blank lines skipped, quoted-printable soft
-  // line breaks joined.
-  std::vector<Line> logical;
-  bool quoted_printable = false;  // the logical line being built is
-  for (const Line& line : lines) {
-    if (line.text.empty()) continue;
-    const bool folded = line.text[0] == ' ' || line.text[0] == '\t';
-    if (!logical.empty() && folded) {
-      logical.back().text += line.text.substr(1);
-      continue;
-    }
-    if (!logical.empty() && quoted_printable &&
-        (logical.back().text.back() == '=' || line.text.find(':') == std::string::npos)) {
-      std::string& previous = logical.back().text;
-      if (previous.back() == '=') previous.pop_back();
-      previous += line.text;
-      continue;
-    }
-    logical.push_back(line);
-    const std::string head = ascii_upper(line.text.substr(0, line.text.find(':')));
-    quoted_printable = head.find("QUOTED-PRINTABLE") != std::string::npos;
-  }
+namespace {
 
-  std::vector<Vcard> cards;
-  int depth = 0;
-  for (const Line& line : logical) {
+// The cards of a text, taken a logical line at a time.
+class CardReader {
+ public:
+  explicit CardReader(const std::function<void(const Vcard&)>& visit) : visit_(visit) {}
+
+  // A logical line: folds and soft line breaks joined.
+  void line(const Line& line) {
     VcardProperty property;
     std::string raw;
-    if (!parse_property(line.text, property, raw)) continue;
-    const std::string value = ascii_upper(raw);
-    if (property.name == "BEGIN" && value == "VCARD") {
-      if (depth++ == 0) {
-        cards.emplace_back();
-        cards.back().line = line.number;
+    if (!parse_property(line.text, property, raw)) return;
+    const bool card_line = property.name == "BEGIN" || property.name == "END";
+    if (card_line && equal_ignoring_case(raw, "VCARD")) {
+      if (property.name == "BEGIN") {
+        if (depth_++ == 0) {
+          card_ = Vcard{};
+          card_.line = line.number;
+        }
+      } else if (depth_ > 0 && --depth_ == 0) {
+        visit_(card_);
+        card_ = Vcard{};
       }
-      continue;
+      return;
     }
-    if (property.name == "END" && value == "VCARD") {
-      if (depth > 0) --depth;
-      continue;
-    }
-    if (depth != 1) continue;  // outside a card, or in a card inside one
+    if (depth_ != 1) return;  // outside a card, or in a card inside one
     property.line = line.number;
     property.value = decode_value(property, raw);
-    cards.back().properties.push_back(std::move(property));
+    card_.properties.push_back(std::move(property));
   }
+
+  // A card without its END:VCARD ends where the text does.
+  void end() {
+    if (depth_ > 0) visit_(card_);
+    depth_ = 0;
+  }
+
+ private:
+  const std::function<void(const Vcard&)>& visit_;
+  Vcard card_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+void for_each_vcard(const std::string& bytes, const std::function<void(const Vcard&)>& visit) {
+  CardReader cards(visit);
+  // The logical line being built, and whether it is quoted-printable.
+  Line logical{std::string(), 0};
+  bool quoted_printable = false;
+  for_each_line(bytes, [&](std::string_view text, size_t number) {
+    if (text.empty()) return true;
+    const bool folded = text[0] == ' ' || text[0] == '\t';
+    if (logical.number != 0 && folded) {
+      logical.text.append(text.substr(1));
+      return true;
+    }
+    if (logical.number != 0 && quoted_printable &&
+        (logical.text.back() == '=' || text.find(':') == std::string_view::npos)) {
+      if (logical.text.back() == '=') logical.text.pop_back();
+      logical.text.append(text);
+      return true;
+    }
+    if (logical.number != 0) cards.line(logical);
+    logical = Line{std::string(text), number};
+    const std::string head = ascii_upper(text.substr(0, std::min<size_t>(text.find(':'), 256)));
+    quoted_printable = head.find("QUOTED-PRINTABLE") != std::string::npos;
+    return true;
+  });
+  if (logical.number != 0) cards.line(logical);
+  cards.end();
+}
+
+std::vector<Vcard> read_vcards(const std::string& bytes) {
+  std::vector<Vcard> cards;
+  for_each_vcard(bytes, [&cards](const Vcard& card) { cards.push_back(card); });
   return cards;
 }
 

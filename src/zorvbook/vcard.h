@@ -21,6 +21,7 @@
 #define ZORV_ZORVBOOK_VCARD_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,8 +48,11 @@ struct Vcard {
   const VcardProperty* find(const std::string& name) const;
 };
 
-/// Every card of the bytes, in order. A card without its END:VCARD ends
-/// where the bytes do.
+/// Calls visit with every card of the bytes in turn, as soon as it ends. A
+/// card without its END:VCARD ends where the bytes do.
+void for_each_vcard(const std::string& bytes, const std::function<void(const Vcard&)>& visit);
+
+/// Every card of the bytes, in order.
 std::vector<Vcard> read_vcards(const std::string& bytes);
 
 /// A text value with its escapes undone (\n and \N become a line feed).
