@@ -1,5 +1,5 @@
-/* Runs a command with its output thrown away and prints the peak resident
- * memory of the process in KiB. */
+/* Runs a command with its output (and its messages) thrown away and prints
+ * the peak resident memory of the process in KiB. */
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/resource.h>
@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   if (pid == 0) {
     const int null_fd = open("/dev/null", O_WRONLY);
     dup2(null_fd, 1);
+    dup2(null_fd, 2);
     execvp(argv[1], argv + 1);
     _exit(127);
   }

@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+repo=$PWD
 zorv="$PWD/build/release/ZORV"
 zorvbook="$PWD/build/release/zorvbook"
 work="$PWD/build/bench"
@@ -21,10 +22,16 @@ cc -O2 -o "$work/compare" bench/compare.c
 cc -O2 -o "$work/read_loop" bench/read_loop.c
 cc -O2 -o "$work/make_datebook" bench/make_datebook.c
 cc -O2 -o "$work/make_library" bench/make_library.c
+cc -O2 -o "$work/make_vcards" bench/make_vcards.c
+cc -O2 -o "$work/make_events" bench/make_events.c
 [ -s "$work/big/big.own" ] && [ "$work/big/big.own" -nt bench/make_datebook.c ] ||
   "$work/make_datebook" 1000000 > "$work/big/big.own"
 [ -s "$work/upcoming/a.own" ] && [ "$work/upcoming/a.own" -nt bench/make_datebook.c ] ||
   "$work/make_datebook" 100000 > "$work/upcoming/a.own"
+[ -s "$work/contacts.vcf" ] && [ "$work/contacts.vcf" -nt bench/make_vcards.c ] ||
+  "$work/make_vcards" 1000000 > "$work/contacts.vcf"
+[ -s "$work/events.ics" ] && [ "$work/events.ics" -nt bench/make_events.c ] ||
+  "$work/make_events" 100000 > "$work/events.ics"
 if [ ! -f "$work/many/.made" ] || [ bench/make_library.c -nt "$work/many/.made" ]; then
   rm -rf "$work/many" && mkdir -p "$work/many" && "$work/make_library" "$work/many" && touch "$work/many/.made"
 fi
@@ -69,6 +76,12 @@ read -r zm cm many_ratio many_lo many_hi < <(compare 60 "$zorv -F26101997 -libdi
 # One reading of the library for a year of days, against check's one
 # reading of it.
 read -r zu cu up_ratio up_lo up_hi < <(compare 20 "$zorvbook upcoming --from 2026-01-01 --days 365 $work/upcoming" "$zorvbook check $work/upcoming")
+# zorvbook's import and export of large inputs: memory against the input,
+# and the import of a large calendar against python3-icalendar reading it.
+read -r zi pi ical_ratio ical_lo ical_hi < <(compare 1 "$zorvbook import $work/events.ics" "$repo/bench/read_icalendar.py $work/events.ics")
+vcard_kib=$("$work/peak_rss" "$zorvbook" import "$work/contacts.vcf")
+vcard_input_kib=$(( $(stat -c %s "$work/contacts.vcf") / 1024 ))
+export_kib=$("$work/peak_rss" "$zorvbook" export "$work/big")
 rss_big=$(peak "$work/big")
 rss_many=$(peak "$work/many")
 
@@ -81,6 +94,8 @@ awk -v zs="$zs" -v hs="$hs" -v ss="$ss" -v r1="$start_ratio" -v l1="$start_lo" -
     -v rl="$rb2" -v r6="$floor_ratio" -v l6="$floor_lo" -v h6="$floor_hi" \
     -v zm="$zm" -v cm="$cm" -v r4="$many_ratio" -v l4="$many_lo" -v h4="$many_hi" \
     -v zu="$zu" -v cu="$cu" -v r5="$up_ratio" -v l5="$up_lo" -v h5="$up_hi" \
+    -v zi="$zi" -v pi="$pi" -v r7="$ical_ratio" -v l7="$ical_lo" -v h7="$ical_hi" \
+    -v vk="$vcard_kib" -v vi="$vcard_input_kib" -v ek="$export_kib" \
     -v rb="$rss_big" -v rm="$rss_many" 'BEGIN {
   missed = 0
   printf "%-52s %9s %9s %6s %13s %6s\n", "", "ZORV", "reference", "ratio", "spread", "goal"
@@ -94,6 +109,9 @@ awk -v zs="$zs" -v hs="$hs" -v ss="$ss" -v r1="$start_ratio" -v l1="$start_lo" -
   # bench/compare.c against cat) and 1,056 KiB.
   row("library: 3,000 files, 2,250 read vs cat of them", zm * 1000, cm * 1000, "ms", r4, l4, h4, 0.33)
   row("zorvbook upcoming --days 365 vs check, 100,000 records", zu * 1000, cu * 1000, "ms", r5, l5, h5, 1.5)
+  row("zorvbook import, 100,000 yearly events vs python3-icalendar", zi * 1000, pi * 1000, "ms", r7, l7, h7, 0.2)
+  row("peak memory, import of 1,000,000 vCards vs the input", vk, vi, "KiB", vk / vi, vk / vi, vk / vi, 3.0)
+  row("peak memory, export of 1,000,000 records vs 64 MiB", ek, 65536, "KiB", ek / 65536, ek / 65536, ek / 65536, 1.0)
   row("peak memory, 45 MB datebook vs 1,024 KiB", rb, 1024, "KiB", rb / 1024, rb / 1024, rb / 1024, 1.0)
   row("peak memory, 3,000-file library vs 1,056 KiB", rm, 1056, "KiB", rm / 1056, rm / 1056, rm / 1056, 1.0)
   if (missed) { printf "\n%d goal(s) MISSED\n", missed; exit 1 }

@@ -14,10 +14,12 @@ namespace zorv {
 
 using Lines = std::vector<std::string>;
 
-/// Import's options, dated one-off events too when one_off.
+/// Import's options on 20 December 2026, dated one-off events too when
+/// one_off.
 inline ImportOptions one_off_if(bool one_off) {
   ImportOptions options;
   options.one_off = one_off;
+  options.today_year = 2026, options.today_month = 12, options.today_day = 20;
   return options;
 }
 

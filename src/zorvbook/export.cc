@@ -3,7 +3,7 @@
 #include <libical/ical.h>
 
 #include <cstring>
-#include <unordered_set>
+#include <vector>
 
 #include "date/gregorian.h"
 #include "datebook/format.h"
@@ -116,6 +116,38 @@ void calendar_frame(std::string& head, std::string& tail) {
   head = whole.substr(0, end == std::string::npos ? whole.size() : end);
 }
 
+// The hashes of the events written: open addressing in one array, 16
+// bytes a record at most, where a node-based set takes three times that.
+class HashSet {
+ public:
+  // True when the hash was not there yet.
+  bool insert(uint64_t hash) {
+    if (hash == 0) hash = 1;  // 0 marks a free slot
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == hash) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = hash;
+        ++count_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  void grow() {
+    std::vector<uint64_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    old.swap(slots_);
+    count_ = 0;
+    for (uint64_t hash : old) {
+      if (hash != 0) insert(hash);
+    }
+  }
+
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
+};
+
 // Reads every input, or only opens it (probe), as ZORV reads it.
 class Inputs {
  public:
@@ -225,7 +257,7 @@ class Events final : public LibrarySink {
                                 record.hide_year ? 0 : record.year,
                                 without_controls(utf8_or_windows_1252(text))};
     const uint64_t hash = hash_of(exported);
-    if (!written_.insert(hash).second) return;  // a record written twice is one event
+    if (!written_.insert(hash)) return;  // a record written twice is one event
     if (!write_(event_text(exported, hash, request_.leap_day, stamp_))) failed = true;
   }
 
@@ -236,7 +268,7 @@ class Events final : public LibrarySink {
   Diagnostics& diagnostics_;
   const ExportWrite& write_;
   icaltimetype stamp_;
-  std::unordered_set<uint64_t> written_;
+  HashSet written_;
   std::string file_;
   int32_t file_month_ = 0;
 };

@@ -91,12 +91,8 @@ std::vector<RecordLine> sorted_unique(std::vector<RecordLine> records) {
     return std::make_tuple(a.month, a.day, text_of(a), a.kind) <
            std::make_tuple(b.month, b.day, text_of(b), b.kind);
   });
-  std::vector<RecordLine> unique;
-  for (const RecordLine& record : records) {
-    if (!unique.empty() && same_record(unique.back(), record)) continue;
-    unique.push_back(record);
-  }
-  return unique;
+  records.erase(std::unique(records.begin(), records.end(), same_record), records.end());
+  return records;
 }
 
 Imported import_bytes(const std::string& bytes, const std::string& input,

@@ -53,7 +53,7 @@ std::string record_text(const std::string& text);
 
 /// The records in the order a datebook lists them: by month, day and text;
 /// a record the same as one before it (kind, month, day and text) is left
-/// out.
+/// out. Sorted in place: a million records are not copied.
 std::vector<RecordLine> sorted_unique(std::vector<RecordLine> records);
 
 /// True when a year, month and day is a date (any year's, for year 0).

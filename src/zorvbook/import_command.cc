@@ -67,7 +67,11 @@ int run(const Options& options, Terminal& terminal) {
       failed = true;
       continue;
     }
-    records.insert(records.end(), imported.records.begin(), imported.records.end());
+    if (records.empty()) {
+      records = std::move(imported.records);
+    } else {
+      records.insert(records.end(), imported.records.begin(), imported.records.end());
+    }
     skipped.insert(skipped.end(), imported.skipped.begin(), imported.skipped.end());
   }
   if (failed) {

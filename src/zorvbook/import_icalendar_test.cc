@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "testing/imports.h"
+#include "zorvbook/records.h"
 
 using namespace std::string_literals;
 
@@ -177,6 +178,43 @@ TEST(Import, FromCalendars) {
        {},
        "no start"},
       {"time zones are not events", calendar(auckland), false, {}, ""},
+      {"a year in the summary is the record's",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20000508\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Harry S. Truman (1884)\r\n") +
+                event("UID:2\r\nDTSTART;VALUE=DATE:20001107\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Marie Curie\\, born 1867\r\n") +
+                event("UID:3\r\nDTSTART;VALUE=DATE:20000814\r\nRRULE:FREQ=YEARLY\r\n"
+                      "CATEGORIES:BIRTHDAY\r\nSUMMARY:Grandpa *1931\r\n") +
+                event("UID:4\r\nDTSTART;VALUE=DATE:20000101\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Room 12345 opens\r\n")),
+       false,
+       {"S01012000 Room 12345 opens", "S05081884 Harry S. Truman", "B08141931 Grandpa",
+        "S11071867 Marie Curie"},
+       ""},
+      {"a series that has ended",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20000301\r\nRRULE:FREQ=YEARLY;COUNT=3\r\n"
+                      "SUMMARY:Three springs\r\n") +
+                event("UID:2\r\nDTSTART;VALUE=DATE:20000401\r\n"
+                      "RRULE:FREQ=YEARLY;UNTIL=20100101\r\nSUMMARY:Ten Aprils\r\n") +
+                event("UID:3\r\nDTSTART;VALUE=DATE:20000501\r\n"
+                      "RRULE:FREQ=YEARLY;UNTIL=20300101\r\nSUMMARY:Still going\r\n")),
+       false,
+       {"S05012000 Still going"},
+       "the series ended in 2002 (COUNT)"},
+      {"an ended series of a birthday calendar stays a birthday",
+       calendar(event("UID:2000_BIRTHDAY_person_1\r\nDTSTART;VALUE=DATE:19990618\r\n"
+                      "RRULE:FREQ=YEARLY;COUNT=2\r\nSUMMARY:Ann Lee\r\n")),
+       false,
+       {"B06181999 Ann Lee"},
+       ""},
+      {"control and direction characters are left out",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20000101\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Evil\xE2\x80\xAEreversed\xE2\x81\xA6 \xC2\x9B"
+                      "2J and "
+                      "Jose\xCC\x81\r\n")),
+       false,
+       {"S01012000 Evilreversed 2J and Jos\xC3\xA9"},
+       ""},
   };
   for (const Case& c : cases) {
     const Imported imported = import_bytes(c.bytes, "in.ics", one_off_if(c.one_off));
@@ -189,6 +227,54 @@ TEST(Import, FromCalendars) {
           << c.rule << ": " << reasons(imported);
     }
   }
+}
+
+// Nextcloud's "Contact birthdays" calendar: birthdays, anniversaries and
+// death dates with their true years (or none), whatever year they start in,
+// the name without the emoji and the year of the summary.
+TEST(Import, ServerBirthdayCalendars) {
+  const Imported imported =
+      import_bytes(file_bytes(ZORV_TESTDATA "/import/nextcloud-contact-birthdays.ics"),
+                   "birthdays.ics", one_off_if(false));
+  EXPECT_EQ(imported.error, "");
+  EXPECT_EQ(reasons(imported), "");
+  EXPECT_EQ(
+      record_lines(imported),
+      (Lines{"B02291964 Leap Lars", "S03012010 Death: Olaf Holm", "B03121985 Lena Berg",
+             "B04171952 Greta Holm", "S06141968 Anniversary: Greta Holm", "B0905     Ivo Novak"}));
+}
+
+// Many events, of one UID or of many, and many dates of one card: each
+// imported once, with its own line.
+TEST(Import, ManyEventsAndDates) {
+  std::string events, one_uid;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string date = "2000" + std::string(i % 12 < 9 ? "0" : "") +
+                             std::to_string(i % 12 + 1) + (i % 28 < 9 ? "0" : "") +
+                             std::to_string(i % 28 + 1);
+    events += event("UID:u" + std::to_string(i) + "\r\nDTSTART;VALUE=DATE:" + date +
+                    "\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Day " + std::to_string(i) + "\r\n");
+    one_uid += event("UID:same\r\nRECURRENCE-ID;VALUE=DATE:" + date +
+                     "\r\nDTSTART;VALUE=DATE:" + date + "\r\nSUMMARY:Moved\r\n");
+  }
+  const Imported many = import_bytes(calendar(events), "many.ics", one_off_if(false));
+  EXPECT_EQ(many.records.size(), 3000u);
+  EXPECT_EQ(reasons(many), "");
+  const Imported overrides =
+      import_bytes(calendar(event("UID:same\r\nDTSTART;VALUE=DATE:20000101\r\n"
+                                  "RRULE:FREQ=YEARLY\r\nSUMMARY:The series\r\n") +
+                            one_uid),
+                   "same.ics", one_off_if(false));
+  EXPECT_EQ(record_lines(overrides), Lines{"S01012000 The series"});
+  std::string dates;
+  for (int i = 0; i < 3000; ++i) {
+    dates += "item" + std::to_string(i) + ".X-ABDATE:2000-01-" + (i % 28 < 9 ? "0" : "") +
+             std::to_string(i % 28 + 1) + "\r\nitem" + std::to_string(i) + ".X-ABLabel:Label " +
+             std::to_string(i) + "\r\n";
+  }
+  const Imported labelled = import_bytes(card("FN:Ann\r\n" + dates), "ann.vcf");
+  EXPECT_EQ(labelled.records.size(), 3000u);
+  EXPECT_EQ(line_of(labelled.records[2999]), "S01042000 Label 2999: Ann");
 }
 
 }  // namespace

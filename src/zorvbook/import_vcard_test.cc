@@ -88,6 +88,20 @@ TEST(Import, FromVcards) {
        "BDAY:18400402\r\nEND:VCARD\r\n",
        {"B04021840 \xC3\x89mile Zola"},
        ""},
+      {"a year to omit that is no year",
+       card("FN:Ann\r\nBDAY;X-APPLE-OMIT-YEAR=99999999999:1980-01-18\r\n"),
+       {},
+       "X-APPLE-OMIT-YEAR=99999999999 is not a year"},
+      {"the day of death", card("FN:Ann\r\nDEATHDATE:20100301\r\n"), {"S03012010 Death: Ann"}, ""},
+      {"a name in two forms of Unicode is one",
+       card("FN:Jos\xC3\xA9\r\nBDAY:19800118\r\n") + card("FN:Jose\xCC\x81\r\nBDAY:19800118\r\n"),
+       {"B01181980 Jos\xC3\xA9"},
+       ""},
+      {"control and direction characters are left out",
+       card("FN:Ann\xE2\x80\xAE\xC2\x9B"
+            "2J\x7F\r\nBDAY:19800118\r\n"),
+       {"B01181980 Ann2J"},
+       ""},
   };
   for (const Case& c : cases) {
     const Imported imported = import_bytes(c.bytes, "in.vcf");

@@ -1,7 +1,10 @@
 // zorvbook as a user runs it: its streams and exit statuses.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,11 @@ namespace zorv {
 namespace {
 
 using Arguments = std::vector<std::string>;
+
+std::string file_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 ProcessResult zorvbook(const Arguments& arguments, const std::string& directory = "",
                        const std::string& input = "") {
@@ -160,6 +168,61 @@ TEST(Zorvbook, ImportAndExport) {
   EXPECT_EQ(missing.err,
             "/nonexistent: error: cannot open: No such file or directory\nzorvbook: nothing "
             "exported\n");
+}
+
+// import --sync from a folder, as vdirsyncer keeps one, and what import
+// refuses to write into.
+TEST(Zorvbook, ImportSyncAndRefusals) {
+  TempDir dir;
+  dir.write("contacts/book/alice.vcf", "BEGIN:VCARD\r\nFN:Alice\r\nBDAY:19800415\r\nEND:VCARD\r\n");
+  dir.write("contacts/book/bob.vcf", "BEGIN:VCARD\r\nFN:Bob\r\nBDAY:--0101\r\nEND:VCARD\r\n");
+  dir.write("contacts/.hidden/eve.vcf", "BEGIN:VCARD\r\nFN:Eve\r\nBDAY:--0202\r\nEND:VCARD\r\n");
+  dir.write("contacts/book/deep/too/far.vcf",
+            "BEGIN:VCARD\r\nFN:Far\r\nBDAY:--0303\r\nEND:VCARD\r\n");
+  const std::string book = dir.at("cal/contacts.own");
+  dir.make_dir("cal");
+  const ProcessResult first = zorvbook({"import", "--sync", book, dir.at("contacts")});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, "added: B0101     Bob\nadded: B04151980 Alice\n");
+  EXPECT_EQ(first.err, "zorvbook: 2 added, 0 changed, 0 removed, 0 as they were, 0 skipped\n");
+  dir.write("contacts/book/alice.vcf", "BEGIN:VCARD\r\nFN:Alice\r\nBDAY:19800417\r\nEND:VCARD\r\n");
+  unlink(dir.at("contacts/book/bob.vcf").c_str());
+  const ProcessResult second = zorvbook({"import", "--sync", book, dir.at("contacts")});
+  EXPECT_EQ(second.out,
+            "changed: B04151980 Alice\n     to: B04171980 Alice\nremoved: B0101     Bob\n");
+  const ProcessResult shown = run_zorv(
+      {"-F17042027", "-cd", "-cf", "-cg", "-ci", "-cj", "-cl", "-cm", "-libdir=" + dir.at("cal")});
+  EXPECT_NE(shown.out.find("In 1980 Alice\n"), std::string::npos) << shown.out;
+
+  dir.write("hand.own", "B10261952 Jane Doe\n");
+  dir.write("garden.Apr", "");
+  dir.write("may.vcf", "BEGIN:VCARD\r\nFN:May\r\nBDAY:--0505\r\nEND:VCARD\r\n");
+  const std::string contacts = dir.at("contacts");
+  for (const Arguments& refused : {Arguments{"import", "--sync", dir.at("hand.own"), contacts},
+                                   {"import", "--into", dir.at("notes.txt"), contacts},
+                                   {"import", "--into", dir.at("garden.Apr"), dir.at("may.vcf")},
+                                   {"import", "--into", book, "--sync", book, contacts}}) {
+    const ProcessResult run = zorvbook(refused);
+    EXPECT_EQ(run.status, 2) << refused[2] << ": " << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(file_of(dir.at("hand.own")), "B10261952 Jane Doe\n");
+  EXPECT_EQ(file_of(dir.at("garden.Apr")), "");
+  // Over the file-size limit, the write fails with its reason and the file
+  // stays as it was: zorvbook does not die of SIGXFSZ.
+  std::string many = "BEGIN:VCARD\r\nFN:Many\r\n";
+  for (int i = 0; i < 300; ++i) {
+    many += "item" + std::to_string(i) + ".X-ABDATE:2000-01-01\r\nitem" + std::to_string(i) +
+            ".X-ABLabel:Day " + std::to_string(i) + "\r\n";
+  }
+  const std::string big = dir.write("many.vcf", many + "END:VCARD\r\n");
+  dir.write("small.own", "B01011900 Old\n");
+  const ProcessResult limited =
+      run_program("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" import --into \"$1\" \"$2\"",
+                              ZORVBOOK_BINARY, dir.at("small.own"), big});
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_NE(limited.err.find("File too large; it is unchanged"), std::string::npos) << limited.err;
+  EXPECT_EQ(file_of(dir.at("small.own")), "B01011900 Old\n");
 }
 
 // Output that cannot be written is a failure, said once, whatever the
