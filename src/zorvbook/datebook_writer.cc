@@ -297,7 +297,10 @@ WriteResult change_datebook(const std::string& path, const Change& change) {
     return refused(path + ": " + problem);
   }
   std::string bytes, why;
-  if (!change(old_bytes, bytes, why)) return refused(why);
+  if (const WriteResult::Status outcome = change(old_bytes, bytes, why);
+      outcome != WriteResult::written) {
+    return WriteResult{outcome, why};
+  }
   if (exists && bytes == old_bytes) return WriteResult{WriteResult::unchanged, ""};
 
   bool keep_identity = exists && status.st_nlink > 1;
@@ -339,42 +342,41 @@ WriteResult merge_into(const std::string& path, const std::vector<RecordLine>& r
   if (WriteResult refusal = refuse_records(path, records); refusal.status != WriteResult::written) {
     return refusal;
   }
-  return change_datebook(path,
-                         [&](const std::string& old_bytes, std::string& bytes, std::string& why) {
-                           // The records already there, as ZORV reads them.
-                           std::unordered_set<std::string> there;
-                           PieceVisitor reader([&there](const char* piece, size_t length, Place) {
-                             RecordLine record;
-                             if (read_record_line(piece, length, record))
-                               there.insert(identity_of(record));
-                             return true;
-                           });
-                           read_pieces(old_bytes.data(), old_bytes.size(), reader);
-                           const std::string line_end = line_end_of(old_bytes);
-                           std::string added;
-                           count = MergeCount{};
-                           for (const RecordLine& record : records) {
-                             if (!there.insert(identity_of(record)).second) {
-                               ++count.already_there;
-                               continue;
-                             }
-                             const std::string line = line_of(record);
-                             if (line.empty()) {
-                               why = "a record cannot be written as a datebook line (" +
-                                     std::string(text_of(record)) + ")";
-                               return false;
-                             }
-                             added += line + line_end;
-                             ++count.added;
-                           }
-                           bytes = old_bytes;
-                           if (added.empty()) return true;
-                           // A last line without its line end gets one, so that the first new
-                           // record starts a line of its own.
-                           if (!bytes.empty() && bytes.back() != '\n') bytes += line_end;
-                           bytes += added;
-                           return true;
-                         });
+  const Change add = [&](const std::string& old_bytes, std::string& bytes, std::string& why) {
+    // The records already there, as ZORV reads them.
+    std::unordered_set<std::string> there;
+    PieceVisitor reader([&there](const char* piece, size_t length, Place) {
+      RecordLine record;
+      if (read_record_line(piece, length, record)) there.insert(identity_of(record));
+      return true;
+    });
+    read_pieces(old_bytes.data(), old_bytes.size(), reader);
+    const std::string line_end = line_end_of(old_bytes);
+    std::string added;
+    count = MergeCount{};
+    for (const RecordLine& record : records) {
+      if (!there.insert(identity_of(record)).second) {
+        ++count.already_there;
+        continue;
+      }
+      const std::string line = line_of(record);
+      if (line.empty()) {
+        why =
+            "a record cannot be written as a datebook line (" + std::string(text_of(record)) + ")";
+        return WriteResult::refused;
+      }
+      added += line + line_end;
+      ++count.added;
+    }
+    bytes = old_bytes;
+    if (added.empty()) return WriteResult::written;
+    // A last line without its line end gets one, so that the first new
+    // record starts a line of its own.
+    if (!bytes.empty() && bytes.back() != '\n') bytes += line_end;
+    bytes += added;
+    return WriteResult::written;
+  };
+  return change_datebook(path, add);
 }
 
 namespace {
@@ -460,7 +462,7 @@ WriteResult sync_into(const std::string& path, const std::string& header,
       why = path +
             " holds records that zorvbook import --sync did not write (its first line is not "
             "the one sync writes): sync into a new file, or use --into to add to this one";
-      return false;
+      return WriteResult::failed;
     }
     const std::string line_end = line_end_of(old_bytes);
 
@@ -515,7 +517,7 @@ WriteResult sync_into(const std::string& path, const std::string& header,
       if (line.empty()) {
         why = "a record cannot be written as a datebook line (" + std::string(text_of(records[i])) +
               ")";
-        return false;
+        return WriteResult::refused;
       }
       report.added.push_back(line);
       bytes += line + line_end;
@@ -526,7 +528,7 @@ WriteResult sync_into(const std::string& path, const std::string& header,
         lines[0].text == header) {
       bytes = old_bytes;
     }
-    return true;
+    return WriteResult::written;
   });
 }
 

@@ -52,9 +52,10 @@ std::string target_record_problem(const std::string& path, const RecordLine& rec
 std::string datebook_content_problem(const std::string& bytes);
 
 /// Computes the new content of a file from its old one ("" for a file that
-/// does not exist yet). Returns false with a reason to refuse the change.
-using Change =
-    std::function<bool(const std::string& old_bytes, std::string& new_bytes, std::string& why)>;
+/// does not exist yet). Returns written to go on, or refused or failed with
+/// the reason in why, to leave the file as it is.
+using Change = std::function<WriteResult::Status(const std::string& old_bytes,
+                                                 std::string& new_bytes, std::string& why)>;
 
 /// Changes the datebook file path: checks that it is one to write (its
 /// name, a link that names a file, not a directory, not read-only, its
@@ -94,8 +95,8 @@ bool is_sync_header(const std::string& line);
 /// given with another date, year or text (the same kind, and the same text
 /// or the same date) is changed where it stands; the others go, and the
 /// new ones are added at the end, in order. Comments, messages and blank
-/// lines stay. A file that holds records but no sync header is refused, so
-/// that no records typed by hand are replaced.
+/// lines stay. A file that holds records but no sync header fails, so that
+/// no records typed by hand are replaced.
 WriteResult sync_into(const std::string& path, const std::string& header,
                       const std::vector<RecordLine>& records, SyncReport& report);
 

@@ -338,7 +338,7 @@ TEST_F(SyncTest, RefusesRecordsItDidNotWrite) {
   const std::string hand = "# family\nB10261952 Jane Doe\n";
   dir.write("contacts.own", hand);
   const std::string result = sync({birthday(4, 15, 1980, "Alice")});
-  EXPECT_EQ(result.rfind("refused: ", 0), 0u) << result;
+  EXPECT_EQ(result.rfind("failed: ", 0), 0u) << result;
   EXPECT_NE(result.find("did not write"), std::string::npos) << result;
   EXPECT_EQ(file_bytes(path), hand);
   dir.write("contacts.own", "# just a note\n");

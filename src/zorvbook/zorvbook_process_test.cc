@@ -198,8 +198,11 @@ TEST(Zorvbook, ImportSyncAndRefusals) {
   dir.write("garden.Apr", "");
   dir.write("may.vcf", "BEGIN:VCARD\r\nFN:May\r\nBDAY:--0505\r\nEND:VCARD\r\n");
   const std::string contacts = dir.at("contacts");
-  for (const Arguments& refused : {Arguments{"import", "--sync", dir.at("hand.own"), contacts},
-                                   {"import", "--into", dir.at("notes.txt"), contacts},
+  // Records typed by hand are not replaced.
+  const ProcessResult hand = zorvbook({"import", "--sync", dir.at("hand.own"), contacts});
+  EXPECT_EQ(hand.status, 1);
+  EXPECT_NE(hand.err.find("did not write"), std::string::npos) << hand.err;
+  for (const Arguments& refused : {Arguments{"import", "--into", dir.at("notes.txt"), contacts},
                                    {"import", "--into", dir.at("garden.Apr"), dir.at("may.vcf")},
                                    {"import", "--into", book, "--sync", book, contacts}}) {
     const ProcessResult run = zorvbook(refused);
