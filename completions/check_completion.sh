@@ -44,7 +44,12 @@ if [ -n "${2:-}" ]; then
   listed=$("$2" --help | sed -n '/^Subcommands:/,$s/^  \([a-z]*\) .*/\1/p' | sort | tr '\n' ' ' | sed 's/ $//')
   expect "zorvbook (its --help)" "$(candidates _zorvbook zorvbook '')" "--help --version $listed"
 fi
-expect "zorvbook" "$(candidates _zorvbook zorvbook '')" "--help --version check export import upcoming"
+expect "zorvbook" "$(candidates _zorvbook zorvbook '')" "--help --version add check export import month upcoming"
+expect "zorvbook add" "$(candidates _zorvbook zorvbook add '')" "birthday event message"
+expect "zorvbook add --into f" "$(candidates _zorvbook zorvbook add --into f.own '')" "birthday event message"
+expect "zorvbook add --" "$(candidates _zorvbook zorvbook add --)" "--help --hide-year --into"
+expect "zorvbook month --" "$(candidates _zorvbook zorvbook month --)" "--help --monday --year"
+expect "zorvbook upcoming --from" "$(candidates _zorvbook zorvbook upcoming --from t)" "today tomorrow"
 expect "zorvbook u" "$(candidates _zorvbook zorvbook u)" "upcoming"
 expect "zorvbook upcoming --" "$(candidates _zorvbook zorvbook upcoming --)" "--days --format --from --help"
 expect "zorvbook upcoming --format" "$(candidates _zorvbook zorvbook upcoming --format '')" "text tsv"

@@ -80,6 +80,19 @@ size_t write_record_line(const RecordLine& record, char* buffer, size_t size) {
   return text_offset + text_length;
 }
 
+size_t write_message_line(const char* text, size_t length, char* buffer, size_t size) {
+  if (size > 0) buffer[0] = '\0';
+  if (length > record_text_max || text_offset + length + 1 > size) return 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '\0' || text[i] == '\n' || text[i] == '\r') return 0;
+  }
+  buffer[0] = '!';
+  memset(buffer + 1, ' ', text_offset - 1);
+  memcpy(buffer + text_offset, text, length);
+  buffer[text_offset + length] = '\0';
+  return text_offset + length;
+}
+
 bool set_record_text(RecordLine& record, const char* text, size_t length) {
   if (length > record_text_max) return false;
   memcpy(record.text, text, length);

@@ -113,6 +113,12 @@ bool read_record_line(const char* line, size_t length, RecordLine& record);
 /// holds "" (when size > 0).
 size_t write_record_line(const RecordLine& record, char* buffer, size_t size);
 
+/// Writes a message line without its line end: '!', columns 2 to 10 blank,
+/// then the text, and a terminator. Returns the length, or 0 (and "") when
+/// the text is longer than record_text_max or holds a NUL, a carriage
+/// return or a line feed, or the buffer is too small.
+size_t write_message_line(const char* text, size_t length, char* buffer, size_t size);
+
 /// Sets the text of a record to length bytes; false, leaving it as it was,
 /// when they are more than record_text_max.
 bool set_record_text(RecordLine& record, const char* text, size_t length);

@@ -211,6 +211,24 @@ TEST(Format, SameRecordIsKindDateAndText) {
   EXPECT_FALSE(same_record(a, record(EntryKind::birthday, 10, 26, 1952, false, "Jane ")));
 }
 
+// A message line written is read back as the same text, on any day.
+TEST(Format, WritingMessageLines) {
+  char line[record_line_max + 1];
+  const std::string text = "Back up the disk";
+  ASSERT_EQ(write_message_line(text.data(), text.size(), line, sizeof line), 26u);
+  EXPECT_STREQ(line, "!         Back up the disk");
+  const char* shown;
+  EXPECT_EQ(std::string(shown, message_text(line, strlen(line), shown)), text);
+  EXPECT_EQ(line_kind(line[0]), EntryKind::message);
+  for (const std::string& refused :
+       {std::string(record_text_max + 1, 'x'), "two\nlines"s, "a\rreturn"s, "a\0nul"s}) {
+    EXPECT_EQ(write_message_line(refused.data(), refused.size(), line, sizeof line), 0u);
+    EXPECT_STREQ(line, "");
+  }
+  const std::string longest(record_text_max, 'x');
+  EXPECT_EQ(write_message_line(longest.data(), longest.size(), line, sizeof line), record_line_max);
+}
+
 TEST(Format, MessageText) {
   const char* text;
   EXPECT_EQ(message_text("!         hi\n", 13, text), 3u);

@@ -97,6 +97,22 @@ struct Options {
 };
 }  // namespace export_command
 
+namespace add_command {
+struct Options {
+  std::string into;
+  bool hide_year = false;
+  CLI::App* command = nullptr;  // whose remaining words are the line's
+};
+}  // namespace add_command
+
+namespace month_command {
+struct Options {
+  bool year = false;
+  bool monday = false;
+  std::vector<std::string> words;  // [YYYY-MM | YYYY] [PATH]
+};
+}  // namespace month_command
+
 }  // namespace zorv
 
 #endif  // ZORV_ZORVBOOK_COMMAND_H

@@ -14,7 +14,8 @@ void declare(CLI::App& command, Options& options) {
   command.add_option("--days", options.days,
                      "How many days, from --from on (default 7; 1 is that day alone)");
   command.add_option("--from", options.from,
-                     "The first day, YYYY-MM-DD (default: today, in the zone TZ names)");
+                     "The first day: YYYY-MM-DD, today (the default, in the zone TZ names) or "
+                     "tomorrow");
   command
       .add_option("--format", options.format, "text (for people, the default) or tsv (for scripts)")
       ->check(CLI::IsMember({"text", "tsv"}));
@@ -24,11 +25,16 @@ void declare(CLI::App& command, Options& options) {
 
 int run(const Options& options, Terminal& terminal) {
   UpcomingRequest request;
-  if (options.from.empty()) {
+  if (options.from.empty() || options.from == "today") {
     request.from = today();
+  } else if (options.from == "tomorrow") {
+    const ShownDate now = today();
+    const CivilDate next = next_day(CivilDate{now.year, now.month, now.day});
+    request.from = shown_date(next.year, next.month, next.day);
   } else if (!parse_iso_date(options.from, request.from)) {
     return terminal.usage_error(
-        "--from takes a date written YYYY-MM-DD, of the years 1 to 9999: '" + options.from + "'");
+        "--from takes today, tomorrow or a date written YYYY-MM-DD, of the years 1 to 9999: '" +
+        options.from + "'");
   }
   if (request.from.year > upcoming_last_year) {
     return terminal.usage_error("today is beyond the year 9999; give --from");

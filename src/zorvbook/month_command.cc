@@ -1,0 +1,65 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "datebook/library.h"
+#include "records/settings.h"
+#include "zorvbook/command.h"
+#include "zorvbook/inputs.h"
+#include "zorvbook/month.h"
+
+namespace zorv::month_command {
+
+void declare(CLI::App& command, Options& options) {
+  command.add_flag("--year", options.year, "The twelve months of the year, marks only");
+  command.add_flag("--monday", options.monday, "Weeks from Monday (ZORV's start on Sunday)");
+  command.add_option("WHEN", options.words,
+                     "YYYY-MM, or YYYY with --year (default: this month, in the zone TZ "
+                     "names), then the library directory (default: the current directory)");
+}
+
+int run(const Options& options, Terminal& terminal) {
+  MonthRequest request;
+  request.today = today();
+  request.year = request.today.year;
+  request.month = options.year ? 0 : request.today.month;
+  request.monday_first = options.monday;
+  request.library = ".";
+  std::vector<std::string> words = options.words;
+  int32_t year = 0, month = 0;
+  if (!words.empty() && parse_month(words[0], year, month)) {
+    if (month == 0 && !options.year) {
+      return terminal.usage_error("'" + words[0] + "' is a year: give --year, or YYYY-MM");
+    }
+    request.year = year;
+    request.month = options.year ? 0 : month;
+    words.erase(words.begin());
+  }
+  if (words.size() > 1) return terminal.usage_error("too many words: '" + words[1] + "'");
+  if (!words.empty()) request.library = words[0];
+  if (request.library.empty()) return terminal.usage_error(path_problem(request.library));
+  if (request.library.size() > library_dir_max) {
+    return terminal.usage_error("the library directory is longer than 255 characters");
+  }
+  if (request.year > 9999) return terminal.usage_error("the years go to 9999");
+  const char* no_colour = getenv("NO_COLOR");
+  request.colour = isatty(STDOUT_FILENO) && (no_colour == nullptr || *no_colour == '\0');
+
+  UpcomingResult result;
+  const std::string drawing = draw_month(request, result);
+  if (result.listing_error != 0) {
+    char tried[library_dir_room];
+    library_access_dir(request.library.c_str(), tried);
+    terminal.say(std::string("cannot read the library directory '") +
+                 (tried[0] != '\0' ? tried : ".") + "': " + strerror(result.listing_error));
+    return 1;
+  }
+  terminal.write(drawing);
+  for (const Unread& unread : result.unread) {
+    terminal.say(unread.path + ": " + read_problem(unread.outcome));
+  }
+  return result.unread.empty() ? 0 : 1;
+}
+
+}  // namespace zorv::month_command
