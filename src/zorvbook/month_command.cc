@@ -1,9 +1,11 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "datebook/library.h"
+#include "platform/ascii.h"
 #include "records/settings.h"
 #include "zorvbook/command.h"
 #include "zorvbook/inputs.h"
@@ -28,6 +30,18 @@ int run(const Options& options, Terminal& terminal) {
   request.library = ".";
   std::vector<std::string> words = options.words;
   int32_t year = 0, month = 0;
+  // A word that looks like a month or a year is one (a folder named so is
+  // ./2026-13), and must be one that is.
+  const auto looks_like_a_date = [](const std::string& word) {
+    return word.size() >= 4 && std::all_of(word.begin(), word.begin() + 4, is_ascii_digit) &&
+           (word.size() == 4 || word[4] == '-') &&
+           std::all_of(word.begin() + std::min<size_t>(word.size(), 5), word.end(), is_ascii_digit);
+  };
+  if (!words.empty() && looks_like_a_date(words[0]) && !parse_month(words[0], year, month)) {
+    return terminal.usage_error("'" + words[0] +
+                                "' is not a month or a year: write YYYY-MM or YYYY, of the years "
+                                "1 to 9999");
+  }
   if (!words.empty() && parse_month(words[0], year, month)) {
     if (month == 0 && !options.year) {
       return terminal.usage_error("'" + words[0] + "' is a year: give --year, or YYYY-MM");

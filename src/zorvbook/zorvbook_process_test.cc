@@ -1,8 +1,13 @@
 // zorvbook as a user runs it: its streams and exit statuses.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +20,40 @@ namespace zorv {
 namespace {
 
 using Arguments = std::vector<std::string>;
+
+// What a program writes to a terminal (a pseudo-terminal), its line ends
+// as the terminal gives them turned back into line feeds.
+std::string on_terminal(const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment) {
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    std::vector<char*> argv, envp;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (int waited = 0; waited < 200; ++waited) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // the program has ended and closed the terminal
+    shown.append(buffer, static_cast<size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) {
+    shown.erase(at, 1);
+  }
+  return shown;
+}
 
 std::string file_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -127,6 +166,29 @@ TEST(Zorvbook, UpcomingFromTheCommandLine) {
       zorvbook({"upcoming", "--from", "2026-10-20", "--format", "tsv", dir.path()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "2026-10-26\tbirthday\t1952\tJane Doe\n");
+  // today and tomorrow, in the zone TZ names (UTC here), for a login line.
+  // Should midnight pass during a run, the run is made again.
+  const auto date_of = [](time_t offset) {
+    const time_t when = time(nullptr) + offset;
+    struct tm utc;
+    gmtime_r(&when, &utc);
+    char date[16];
+    strftime(date, sizeof date, "%Y-%m-%d", &utc);
+    return std::string(date);
+  };
+  for (const auto& [word, offset] :
+       {std::pair<const char*, time_t>{"today", 0}, {"tomorrow", 86400}}) {
+    std::string before, out;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      before = date_of(offset);
+      TempDir library;
+      library.write("a.own", "S" + before.substr(5, 2) + before.substr(8, 2) + "     The day\n");
+      out = zorvbook({"upcoming", "--from", word, "--days", "1", "--format", "tsv", library.path()})
+                .out;
+      if (date_of(offset) == before) break;
+    }
+    EXPECT_EQ(out, before + "\tevent\t\tThe day\n") << word;
+  }
   const ProcessResult missing = zorvbook({"upcoming", dir.at("missing")});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
@@ -226,6 +288,73 @@ TEST(Zorvbook, ImportSyncAndRefusals) {
   EXPECT_EQ(limited.status, 1);
   EXPECT_NE(limited.err.find("File too large; it is unchanged"), std::string::npos) << limited.err;
   EXPECT_EQ(file_of(dir.at("small.own")), "B01011900 Old\n");
+}
+
+// add and month as a user runs them: the line written on standard output,
+// refusals with status 2, what was there already said on standard error.
+TEST(Zorvbook, AddAndMonth) {
+  TempDir dir;
+  const std::string book = dir.at("family.own");
+  const ProcessResult added =
+      zorvbook({"add", "--into", book, "birthday", "--10-26", "Jane", "Doe"});
+  EXPECT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(added.out, "B1026     Jane Doe\n");
+  const ProcessResult again =
+      zorvbook({"add", "--into", book, "birthday", "--10-26", "Jane", "Doe"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, "zorvbook: " + book + " holds it already: B1026     Jane Doe\n");
+  for (const Arguments& refused : {Arguments{"add", "--into", book, "event", "2026-04-31", "x"},
+                                   {"add", "--into", dir.at("notes.txt"), "message", "x"},
+                                   {"add", "--into", book, "message", std::string(82, 'x')},
+                                   {"add", "event", "2026-01-01", "no file named"},
+                                   {"month", "2026-13"},
+                                   {"month", "2026"},
+                                   {"month", "2026-01", dir.path(), "extra"}}) {
+    const ProcessResult run = zorvbook(refused);
+    EXPECT_EQ(run.status, 2) << refused[1] << ": " << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  }
+  EXPECT_EQ(file_of(book), "B1026     Jane Doe\n");
+
+  const ProcessResult month = zorvbook({"month", "2026-10", dir.path()});
+  EXPECT_EQ(month.status, 0) << month.err;
+  EXPECT_NE(month.out.find("   October 2026\nSu Mo Tu We Th Fr Sa\n"), std::string::npos)
+      << month.out;
+  EXPECT_NE(month.out.find("26*"), std::string::npos) << month.out;
+  EXPECT_NE(month.out.find("\nMonday, 26 October 2026\n  birthday  Jane Doe\n"), std::string::npos)
+      << month.out;
+  EXPECT_EQ(month.out.find('\x1b'), std::string::npos) << "no escapes into a file";
+  const ProcessResult missing = zorvbook({"month", "2026-10", dir.at("missing")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+}
+
+// On a terminal, month shows today in reverse video and its marks in
+// colour, unless NO_COLOR asks for none.
+TEST(Zorvbook, MonthOnATerminal) {
+  TempDir dir;
+  // Today, in the zone the run has: a birthday on it, whatever day it is.
+  const time_t now = time(nullptr);
+  struct tm utc;
+  gmtime_r(&now, &utc);
+  char line[64];
+  snprintf(line, sizeof line, "B%02d%02d1952 Today's child\n", utc.tm_mon + 1, utc.tm_mday);
+  dir.write("family.own", line);
+  for (const bool no_colour : {false, true}) {
+    std::vector<std::string> environment = {"TZ=UTC", "TERM=xterm"};
+    if (no_colour) environment.push_back("NO_COLOR=1");
+    const std::string shown = on_terminal({ZORVBOOK_BINARY, "month", dir.path()}, environment);
+    char today[32];
+    snprintf(today, sizeof today, "\x1b[7m%2d\x1b[0m\x1b[1;35m*\x1b[0m", utc.tm_mday);
+    if (no_colour) {
+      EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+    } else {
+      EXPECT_NE(shown.find(today), std::string::npos) << shown;
+    }
+    EXPECT_NE(shown.find("Today's child (turns"), std::string::npos) << shown;
+  }
 }
 
 // Output that cannot be written is a failure, said once, whatever the
