@@ -16,7 +16,7 @@ TEST_DIR := build/test
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 endif
 
-.PHONY: all run test release clean
+.PHONY: all run test release programs clean
 
 all: release
 
@@ -26,7 +26,12 @@ $(RELEASE_DIR)/CMakeCache.txt:
 release: $(RELEASE_DIR)/CMakeCache.txt
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ZORV
 
-run: release
+# ZORV, and zorvbook beside it (build/release/zorvbook) where its libraries
+# are installed.
+programs: $(RELEASE_DIR)/CMakeCache.txt
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target programs
+
+run: programs
 	./$(RELEASE_DIR)/ZORV -libdir=$(SAMPLE_LIBRARY) $(ARGS)
 
 test:
@@ -42,14 +47,13 @@ PACKAGE_DIR := build/package
 .PHONY: install uninstall bench package
 install: release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
-	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+	cmake/install.sh $(RELEASE_DIR) "$(PREFIX)" "$(DESTDIR)"
 
 uninstall:
 	@test -f $(RELEASE_DIR)/install_manifest.txt || { echo "make uninstall: nothing installed from $(RELEASE_DIR)" >&2; exit 1; }
 	cmake/uninstall.sh $(RELEASE_DIR)/install_manifest.txt
 
-bench: release
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target zorvbook
+bench: programs
 	bench/run.sh
 
 # A Debian package in build/package/. With SOURCE_DATE_EPOCH set, two builds

@@ -8,8 +8,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "check_install: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
 p=$work/prefix
+# A folder that is there before the install, and must stay.
+mkdir -p "$p/share/man"
+rm -f "$build/install_dirs.txt"
+"$(dirname "$0")/install.sh" "$build" "$p" >/dev/null
 for f in bin/ZORV bin/zorvbook share/man/man1/ZORV.1.gz share/man/man1/zorvbook.1.gz \
          share/doc/zorv/ZORV.DOC share/doc/zorv/README.md share/doc/zorv/copyright \
          share/zorv/library/family.own share/zorv/library/world.all share/zorv/library/holidays.Dec \
@@ -27,11 +30,13 @@ grep -q '^In 1952 Jane Doe$' <<<"$out" || fail "the installed ZORV did not show 
 grep -q "^That's all for TODAY.$" <<<"$out" || fail "the installed ZORV did not finish"
 "$p/bin/zorvbook" check "$p/share/zorv/library" >/dev/null 2>&1 || fail "the installed zorvbook finds errors in the sample library"
 
-# Uninstalling from the manifest leaves no file behind.
+# Uninstalling from the manifest leaves no file behind, and takes away the
+# folders the install made, but not one that was there before.
 "$(dirname "$0")/uninstall.sh" "$build/install_manifest.txt" >/dev/null
-left=$(find "$p" -type f -o -type l)
+left=$(find "$p" -mindepth 1 -not -path "$p/share" -not -path "$p/share/man")
 [ -z "$left" ] || fail "left after uninstalling: $left"
-[ ! -e "$p/share/zorv" ] || fail "uninstalling left share/zorv"
+[ -d "$p/share/man" ] || fail "uninstalling took away share/man, which was there before"
+[ ! -e "$build/install_dirs.txt" ] || fail "install_dirs.txt is left"
 
 # DESTDIR: everything under it, nothing elsewhere.
 mkdir "$work/dest"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Removes what an install put in place, from its install manifest, and then
-# the folders of ZORV's own that are left empty.
+# make uninstall: removes what an install put in place, from its install
+# manifest, then the folders the install made (install_dirs.txt beside the
+# manifest, written by install.sh) once they are empty; folders that were
+# there before, or that hold anything else, stay.
 set -euo pipefail
 manifest=$1
 while IFS= read -r file || [ -n "$file" ]; do
@@ -9,10 +11,13 @@ while IFS= read -r file || [ -n "$file" ]; do
     rm -f -- "$file" && echo "removed $file"
   fi
 done < "$manifest"
-while IFS= read -r file || [ -n "$file" ]; do
-  dir=$(dirname -- "$file")
-  case $dir in
-    */zorv/library | */zorv | */doc/zorv) rmdir -- "$dir" 2>/dev/null || true ;;
-  esac
-done < <(sort -r "$manifest")
-for dir in $(sed -n 's|/zorv/library/.*|/zorv|p' "$manifest" | sort -u); do rmdir -- "$dir" 2>/dev/null || true; done
+made="$(dirname -- "$manifest")/install_dirs.txt"
+if [ -f "$made" ]; then
+  # The deepest first, so that a folder is empty when its turn comes.
+  awk '{ print gsub("/", "/"), $0 }' "$made" | sort -rn | cut -d' ' -f2- |
+    while IFS= read -r dir; do
+      [ -d "$dir" ] && rmdir -- "$dir" 2>/dev/null && echo "removed $dir/"
+      true
+    done
+  rm -f -- "$made"
+fi

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "build_epoch.h"  // recompiled when SOURCE_DATE_EPOCH changes
 #include "calendars/calendar_lines.h"
 #include "platform/ascii.h"
 
@@ -109,7 +110,8 @@ void print_usage(FILE* out) {
 }
 
 void print_information(FILE* out, const char* tz) {
-  // With SOURCE_DATE_EPOCH set, the compiler takes these from it.
+  // With SOURCE_DATE_EPOCH set, the compiler takes these from it
+  // (ZORV_BUILD_EPOCH).
   fprintf(out, "\nCompiled on %s at %s.\n", __DATE__, __TIME__);
   // "Enviroment" is spelled as ZORV has always printed it: kept on purpose.
   if (tz != nullptr) {
