@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "build_epoch.h"  // recompiled when SOURCE_DATE_EPOCH changes
+// build_epoch.h: this file is compiled again when SOURCE_DATE_EPOCH changes.
+#include "build_epoch.h"
 #include "calendars/calendar_lines.h"
 #include "platform/ascii.h"
 
