@@ -9,6 +9,7 @@
 #include "zorvbook/diagnostics.h"
 #include "zorvbook/names.h"
 #include "zorvbook/records.h"
+#include "zorvbook/text.h"
 
 namespace zorv {
 
@@ -65,13 +66,14 @@ std::string parse_date(const std::string& text, int32_t& year, int32_t& month, i
 std::string add_text_problem(const std::string& text) {
   if (text.empty()) return "give the text of the line";
   if (!is_utf8(text.data(), text.size())) return "the text is not UTF-8";
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n' || c == '\r') return "the text holds a line break; a line is one line";
-    if (c < 0x20 || c == 0x7F ||
-        (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)) {
-      return "the text holds a control character";
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = utf8_character_length(text.data() + i, text.size() - i);
+    const std::string_view character(text.data() + i, n);
+    if (character == "\n" || character == "\r") {
+      return "the text holds a line break; a line is one line";
     }
+    if (is_control_character(character)) return "the text holds a control character";
+    i += n;
   }
   if (text.size() > record_text_max) {
     return format("the text is %zu bytes; ZORV shows at most %zu", text.size(), record_text_max);

@@ -188,13 +188,12 @@ class LineChecker final : public PieceSink {
                           describe_byte(static_cast<unsigned char>(p[i])).c_str()));
         return;
       }
-      const unsigned char c = static_cast<unsigned char>(p[i]);
-      const bool control = (n == 1 && ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F)) ||
-                           (n == 2 && c == 0xC2 && static_cast<unsigned char>(p[i + 1]) <= 0x9F);
-      if (control) {
+      // A tab is printed as it is meant; a carriage return is said above.
+      const std::string_view character(p + i, n);
+      if (is_control_character(character) && character != "\t" && character != "\r") {
         warning(i, format("the text holds a control character (%s), which ZORV prints as it is: "
                           "it can move the cursor or change the terminal",
-                          printable(std::string_view(p + i, n)).c_str()));
+                          printable(character).c_str()));
         return;
       }
       i += n;

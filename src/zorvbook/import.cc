@@ -39,14 +39,11 @@ std::string first_line(std::string_view bytes) {
 // to U+2069), which would turn ZORV's line around. NUL ends the text
 // anyway.
 bool is_left_out(std::string_view c) {
+  if (is_control_character(c)) return true;
   const auto byte = [&c](size_t i) { return static_cast<unsigned char>(c[i]); };
-  if (c.size() == 1) return byte(0) < 0x20 || byte(0) == 0x7F || byte(0) >= 0x80;
-  if (c.size() == 2) return byte(0) == 0xC2 && byte(1) <= 0x9F;
-  if (c.size() == 3 && byte(0) == 0xE2 && byte(1) == 0x80)
-    return byte(2) >= 0xAA && byte(2) <= 0xAE;
-  if (c.size() == 3 && byte(0) == 0xE2 && byte(1) == 0x81)
-    return byte(2) >= 0xA6 && byte(2) <= 0xA9;
-  return false;
+  if (c.size() != 3 || byte(0) != 0xE2) return false;
+  return (byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) ||
+         (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9);
 }
 
 }  // namespace

@@ -11,11 +11,8 @@ namespace zorv {
 
 namespace {
 
-// True for a character of these bytes (1 or 2 of them) that is a control
-// character: C0, DEL, or C1 as UTF-8 writes it (C2 80 to C2 9F).
 bool is_control(const unsigned char* c, size_t length) {
-  if (length == 1) return c[0] < 0x20 || c[0] == 0x7F;
-  return length == 2 && c[0] == 0xC2 && c[1] <= 0x9F;
+  return is_control_character(std::string_view(reinterpret_cast<const char*>(c), length));
 }
 
 void escape(unsigned char c, std::string& out) {
@@ -25,6 +22,12 @@ void escape(unsigned char c, std::string& out) {
 }
 
 }  // namespace
+
+bool is_control_character(std::string_view character) {
+  const auto byte = [&character](size_t i) { return static_cast<unsigned char>(character[i]); };
+  if (character.size() == 1) return byte(0) < 0x20 || byte(0) == 0x7F;
+  return character.size() == 2 && byte(0) == 0xC2 && byte(1) <= 0x9F;
+}
 
 std::string printable(std::string_view bytes) {
   std::string out;

@@ -8,6 +8,10 @@
 
 namespace zorv {
 
+/// True for the bytes of one UTF-8 character that is a control character:
+/// C0 (below U+0020), DEL, or C1 (U+0080 to U+009F, C2 80 to C2 9F).
+bool is_control_character(std::string_view character);
+
 /// The bytes as a message can show them: every control character (C0, DEL
 /// and, in UTF-8, the C1 range) and every byte that is not part of
 /// well-formed UTF-8 written as an escape such as \x1b, so that nothing
