@@ -218,7 +218,8 @@ TEST(Format, WritingMessageLines) {
   ASSERT_EQ(write_message_line(text.data(), text.size(), line, sizeof line), 26u);
   EXPECT_STREQ(line, "!         Back up the disk");
   const char* shown;
-  EXPECT_EQ(std::string(shown, message_text(line, strlen(line), shown)), text);
+  const size_t shown_length = message_text(line, strlen(line), shown);
+  EXPECT_EQ(std::string(shown, shown_length), text);
   EXPECT_EQ(line_kind(line[0]), EntryKind::message);
   for (const std::string& refused :
        {std::string(record_text_max + 1, 'x'), "two\nlines"s, "a\rreturn"s, "a\0nul"s}) {
