@@ -15,6 +15,8 @@
 
 namespace zorv {
 
+struct Unread;
+
 /// The status of a bad argument.
 constexpr int usage_status = 2;
 
@@ -54,6 +56,18 @@ class Terminal {
 
 /// Today, in the time zone TZ names.
 ShownDate today();
+
+/// Says that the library directory cannot be read, as ZORV names it, and
+/// returns the status of a failure.
+int library_unreadable(Terminal& terminal, const std::string& library, int error);
+
+/// Why a library directory given on the command line cannot be read, or ""
+/// when it can be tried.
+std::string library_problem(const std::string& library);
+
+/// Says which datebook files could not be read and why; returns 1 when
+/// any could not, else 0.
+int report_unread(Terminal& terminal, const std::vector<Unread>& unread);
 
 // One namespace a subcommand; its name is the subcommand's, as
 // commands.def lists them.

@@ -8,9 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "datebook/library.h"
 #include "version.h"
 #include "zorvbook/command.h"
+#include "zorvbook/inputs.h"
 #include "zorvbook/text.h"
+#include "zorvbook/upcoming.h"
 
 namespace zorv {
 
@@ -73,6 +76,26 @@ ShownDate today() {
   struct tm local;
   if (localtime_r(&now, &local) == nullptr) return shown_date(1970, 1, 1);
   return shown_date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+int library_unreadable(Terminal& terminal, const std::string& library, int error) {
+  char tried[library_dir_room];
+  library_access_dir(library.c_str(), tried);
+  terminal.say(std::string("cannot read the library directory '") +
+               (tried[0] != '\0' ? tried : ".") + "': " + strerror(error));
+  return 1;
+}
+
+std::string library_problem(const std::string& library) {
+  if (library.empty()) return path_problem(library);
+  if (library.size() > library_dir_max)
+    return "the library directory is longer than 255 characters";
+  return "";
+}
+
+int report_unread(Terminal& terminal, const std::vector<Unread>& unread) {
+  for (const Unread& file : unread) terminal.say(file.path + ": " + read_problem(file.outcome));
+  return unread.empty() ? 0 : 1;
 }
 
 namespace {

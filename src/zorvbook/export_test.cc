@@ -16,10 +16,10 @@
 
 #include "date/gregorian.h"
 #include "datebook/format.h"
-#include "driver/run.h"
 #include "platform/utf8.h"
 #include "testing/captured_output.h"
 #include "testing/temp_dir.h"
+#include "testing/zorv_day.h"
 #include "zorvbook/datebook_writer.h"
 #include "zorvbook/import.h"
 #include "zorvbook/records.h"
@@ -51,36 +51,11 @@ std::string exported(const std::vector<std::string>& paths, LeapDay leap_day = L
 using Entry = std::tuple<std::string, int32_t, std::string>;
 using Day = std::set<Entry>;
 
-// What ZORV shows on a date, run in this process.
+// What ZORV shows on a date.
 Day zorv_day(const std::string& library, int32_t year, int32_t month, int32_t day) {
-  char forced[32];
-  snprintf(forced, sizeof forced, "-F%02d%02d%04d", day, month, year);
-  const std::string libdir = "-libdir=" + library;
-  const char* argv[] = {"ZORV", forced, "-cd", "-cf", "-cl",
-                        "-cg",  "-ci",  "-cj", "-cm", libdir.c_str()};
-  CapturedOutput out, err;
-  EXPECT_EQ(run(10, argv, out.file(), err.file()), 0);
-  std::istringstream lines(out.text());
   Day entries;
-  std::string line, kind;
-  while (std::getline(lines, line)) {
-    if (line == "Happy Birthday to...") {
-      kind = "birthday";
-    } else if (line == "On this day...") {
-      kind = "event";
-    } else if (line.empty() || line == "That's all for TODAY.") {
-      kind.clear();
-    } else if (!kind.empty()) {
-      int32_t shown_year = 0;
-      std::string text = line;
-      if (line.size() >= 8 && line.compare(0, 3, "In ") == 0 && line[7] == ' ') {
-        shown_year = atoi(line.substr(3, 4).c_str());
-        text = line.substr(8);
-      } else if (line.compare(0, 8, "        ") == 0) {
-        text = line.substr(8);
-      }
-      entries.insert({kind, shown_year, text});
-    }
+  for (const ShownEntry& entry : zorv_entries_on(library, year, month, day)) {
+    entries.insert({entry.kind, entry.year, entry.text});
   }
   return entries;
 }

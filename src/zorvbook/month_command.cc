@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "datebook/library.h"
 #include "platform/ascii.h"
@@ -52,9 +51,8 @@ int run(const Options& options, Terminal& terminal) {
   }
   if (words.size() > 1) return terminal.usage_error("too many words: '" + words[1] + "'");
   if (!words.empty()) request.library = words[0];
-  if (request.library.empty()) return terminal.usage_error(path_problem(request.library));
-  if (request.library.size() > library_dir_max) {
-    return terminal.usage_error("the library directory is longer than 255 characters");
+  if (const std::string problem = library_problem(request.library); !problem.empty()) {
+    return terminal.usage_error(problem);
   }
   if (request.year > 9999) return terminal.usage_error("the years go to 9999");
   const char* no_colour = getenv("NO_COLOR");
@@ -63,17 +61,10 @@ int run(const Options& options, Terminal& terminal) {
   UpcomingResult result;
   const std::string drawing = draw_month(request, result);
   if (result.listing_error != 0) {
-    char tried[library_dir_room];
-    library_access_dir(request.library.c_str(), tried);
-    terminal.say(std::string("cannot read the library directory '") +
-                 (tried[0] != '\0' ? tried : ".") + "': " + strerror(result.listing_error));
-    return 1;
+    return library_unreadable(terminal, request.library, result.listing_error);
   }
   terminal.write(drawing);
-  for (const Unread& unread : result.unread) {
-    terminal.say(unread.path + ": " + read_problem(unread.outcome));
-  }
-  return result.unread.empty() ? 0 : 1;
+  return report_unread(terminal, result.unread);
 }
 
 }  // namespace zorv::month_command

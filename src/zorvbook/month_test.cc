@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -12,43 +13,12 @@
 #include <vector>
 
 #include "date/gregorian.h"
-#include "driver/run.h"
 #include "testing/captured_output.h"
 #include "testing/temp_dir.h"
+#include "testing/zorv_day.h"
 
 namespace zorv {
 namespace {
-
-// What ZORV shows on a day: its birthdays and events, as lines of text.
-struct ZorvDay {
-  std::vector<std::string> birthdays, events;
-};
-
-ZorvDay zorv_day(const std::string& library, int32_t year, int32_t month, int32_t day) {
-  char forced[32];
-  snprintf(forced, sizeof forced, "-F%02d%02d%04d", day, month, year);
-  const std::string libdir = "-libdir=" + library;
-  const char* argv[] = {"ZORV", forced, "-cd", "-cf", "-cl",
-                        "-cg",  "-ci",  "-cj", "-cm", libdir.c_str()};
-  CapturedOutput out, err;
-  EXPECT_EQ(run(10, argv, out.file(), err.file()), 0);
-  std::istringstream lines(out.text());
-  ZorvDay shown;
-  std::vector<std::string>* list = nullptr;
-  for (std::string line; std::getline(lines, line);) {
-    if (line == "Happy Birthday to...") {
-      list = &shown.birthdays;
-    } else if (line == "On this day...") {
-      list = &shown.events;
-    } else if (line.empty() || line == "That's all for TODAY.") {
-      list = nullptr;
-    } else if (list != nullptr) {
-      const bool year_shown = line.size() >= 8 && line.compare(0, 3, "In ") == 0 && line[7] == ' ';
-      list->push_back(year_shown || line.compare(0, 8, "        ") == 0 ? line.substr(8) : line);
-    }
-  }
-  return shown;
-}
 
 MonthRequest request_for(const std::string& library, int32_t year, int32_t month, bool monday) {
   MonthRequest request;
@@ -112,16 +82,18 @@ void expect_month_agrees(const std::string& library, int32_t year, int32_t month
   EXPECT_EQ(grid.heads, monday ? "Mo Tu We Th Fr Sa Su" : "Su Mo Tu We Th Fr Sa");
   ASSERT_EQ(grid.marks.size(), static_cast<size_t>(month_length(year, month))) << drawing;
   for (int32_t day = 1; day <= month_length(year, month); ++day) {
-    const ZorvDay shown = zorv_day(library, year, month, day);
-    const char mark = !shown.birthdays.empty() ? birthday_mark
-                      : !shown.events.empty()  ? event_mark
-                                               : ' ';
+    const std::vector<ShownEntry> shown = zorv_entries_on(library, year, month, day);
+    const auto has = [&shown](const char* kind) {
+      return std::any_of(shown.begin(), shown.end(),
+                         [kind](const ShownEntry& entry) { return entry.kind == kind; });
+    };
+    const char mark = has("birthday") ? birthday_mark : has("event") ? event_mark : ' ';
     EXPECT_EQ(grid.marks.at(day), mark) << year << "-" << month << "-" << day;
     const int32_t weekday_of = weekday(year, month, day);
     EXPECT_EQ(grid.column.at(day), static_cast<size_t>(monday ? (weekday_of + 6) % 7 : weekday_of))
         << year << "-" << month << "-" << day;
-    std::vector<std::string> texts = shown.birthdays;
-    texts.insert(texts.end(), shown.events.begin(), shown.events.end());
+    std::vector<std::string> texts;
+    for (const ShownEntry& entry : shown) texts.push_back(entry.text);
     const auto listed = grid.listed.find(day);
     EXPECT_EQ(listed == grid.listed.end() ? std::vector<std::string>{} : listed->second, texts)
         << year << "-" << month << "-" << day;

@@ -1,4 +1,3 @@
-#include <cstring>
 
 #include "date/gregorian.h"
 #include "datebook/library.h"
@@ -46,9 +45,8 @@ int run(const Options& options, Terminal& terminal) {
     return terminal.usage_error("--days takes a whole number from 1 to " + std::to_string(left) +
                                 " (up to 31 December 9999): " + std::to_string(options.days));
   }
-  if (options.library.empty()) return terminal.usage_error(path_problem(options.library));
-  if (options.library.size() > library_dir_max) {
-    return terminal.usage_error("the library directory is longer than 255 characters");
+  if (const std::string problem = library_problem(options.library); !problem.empty()) {
+    return terminal.usage_error(problem);
   }
   request.days = options.days;
   request.library = options.library;
@@ -82,11 +80,7 @@ int run(const Options& options, Terminal& terminal) {
         return terminal.write(lines);
       });
   if (result.listing_error != 0) {
-    char tried[library_dir_room];
-    library_access_dir(request.library.c_str(), tried);
-    terminal.say(std::string("cannot read the library directory '") +
-                 (tried[0] != '\0' ? tried : ".") + "': " + strerror(result.listing_error));
-    return 1;
+    return library_unreadable(terminal, request.library, result.listing_error);
   }
   if (!tsv && !any) {
     std::string from;
@@ -94,10 +88,7 @@ int run(const Options& options, Terminal& terminal) {
     terminal.write(format("No birthdays or events in the %d day%s from %s.\n", request.days,
                           request.days == 1 ? "" : "s", from.c_str()));
   }
-  for (const Unread& unread : result.unread) {
-    terminal.say(unread.path + ": " + read_problem(unread.outcome));
-  }
-  return result.unread.empty() ? 0 : 1;
+  return report_unread(terminal, result.unread);
 }
 
 }  // namespace zorv::upcoming_command

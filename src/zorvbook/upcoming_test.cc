@@ -13,9 +13,9 @@
 
 #include "date/gregorian.h"
 #include "testing/captured_output.h"
-#include "testing/process.h"
 #include "testing/temp_dir.h"
 #include "testing/unprivileged.h"
+#include "testing/zorv_day.h"
 #include "zorvbook/commands.h"
 
 namespace zorv {
@@ -25,33 +25,12 @@ using Lines = std::vector<std::string>;
 
 // The entries ZORV prints on a day, as upcoming's tsv lines.
 Lines zorv_entries(const std::string& library, const ShownDate& date) {
-  char forced[32], iso[16];
-  snprintf(forced, sizeof forced, "-F%02d%02d%04d", date.day, date.month, date.year);
+  char iso[16];
   snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year, date.month, date.day);
-  const ProcessResult result =
-      run_zorv({forced, "-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm", "-libdir=" + library});
-  EXPECT_EQ(result.status, 0);
-  std::istringstream out(result.out);
   Lines entries;
-  std::string line, kind;
-  while (std::getline(out, line)) {
-    if (line == "Happy Birthday to...") {
-      kind = "birthday";
-    } else if (line == "On this day...") {
-      kind = "event";
-    } else if (line.empty() || line == "That's all for TODAY.") {
-      kind.clear();
-    } else if (!kind.empty()) {
-      std::string year, text = line;
-      if (line.size() >= 8 && line.compare(0, 3, "In ") == 0 && line[7] == ' ') {
-        year = line.substr(3, 4);
-        year.erase(0, year.find_first_not_of(' '));
-        text = line.substr(8);
-      } else if (line.compare(0, 8, "        ") == 0) {
-        text = line.substr(8);
-      }
-      entries.push_back(std::string(iso) + "\t" + kind + "\t" + year + "\t" + text);
-    }
+  for (const ShownEntry& entry : zorv_entries_on(library, date.year, date.month, date.day)) {
+    entries.push_back(std::string(iso) + "\t" + entry.kind + "\t" +
+                      (entry.year_shown ? std::to_string(entry.year) : "") + "\t" + entry.text);
   }
   return entries;
 }
