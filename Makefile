@@ -20,15 +20,18 @@ endif
 
 all: release
 
-$(RELEASE_DIR)/CMakeCache.txt:
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+# Configured each time, so a build folder made by an older checkout learns
+# the targets added since.
+CONFIGURE_RELEASE := cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 
-release: $(RELEASE_DIR)/CMakeCache.txt
+release:
+	$(CONFIGURE_RELEASE)
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ZORV
 
 # ZORV, and zorvbook beside it (build/release/zorvbook) where its libraries
 # are installed.
-programs: $(RELEASE_DIR)/CMakeCache.txt
+programs:
+	$(CONFIGURE_RELEASE)
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target programs
 
 run: programs
