@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "records/settings.h"
-#include "records/shown_date.h"
+#include "settings/settings.h"
+#include "settings/shown_date.h"
 
 namespace zorv {
 

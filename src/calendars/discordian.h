@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "records/shown_date.h"
+#include "settings/shown_date.h"
 
 namespace zorv {
 

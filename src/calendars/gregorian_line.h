@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "records/shown_date.h"
+#include "settings/shown_date.h"
 
 namespace zorv {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "records/shown_date.h"
+#include "settings/shown_date.h"
 #include "testing/captured_output.h"
 
 namespace zorv {

@@ -13,7 +13,7 @@
 #include "calendars/moon.h"
 #include "calendars/thelemic.h"
 #include "date/gregorian.h"
-#include "records/shown_date.h"
+#include "settings/shown_date.h"
 
 namespace zorv {
 namespace {

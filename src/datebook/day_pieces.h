@@ -12,7 +12,7 @@
 #include "datebook/format.h"
 #include "datebook/reader.h"
 #include "platform/text_reader.h"
-#include "records/shown_date.h"
+#include "settings/shown_date.h"
 
 namespace zorv {
 

@@ -10,8 +10,8 @@
 #include "datebook/format.h"
 #include "datebook/reader.h"
 #include "platform/dir_listing.h"
-#include "records/settings.h"
-#include "records/shown_date.h"
+#include "settings/settings.h"
+#include "settings/shown_date.h"
 
 namespace zorv {
 

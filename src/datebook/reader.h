@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "datebook/format.h"
-#include "records/settings.h"
-#include "records/shown_date.h"
+#include "settings/settings.h"
+#include "settings/shown_date.h"
 
 namespace zorv {
 

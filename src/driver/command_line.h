@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "records/settings.h"
-#include "records/shown_date.h"
+#include "settings/settings.h"
+#include "settings/shown_date.h"
 
 namespace zorv {
 

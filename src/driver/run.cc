@@ -11,8 +11,8 @@
 #include "datebook/library.h"
 #include "datebook/lists.h"
 #include "driver/command_line.h"
-#include "records/settings.h"
-#include "records/shown_date.h"
+#include "settings/settings.h"
+#include "settings/shown_date.h"
 #include "version.h"
 
 namespace zorv {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "calendars/calendar_lines.h"
-#include "records/shown_date.h"
+#include "settings/shown_date.h"
 
 namespace zorv {
 

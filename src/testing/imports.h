@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "zorvbook/import.h"
-#include "zorvbook/records.h"
+#include "book/record_lines.h"
+#include "exchange/import.h"
 
 namespace zorv {
 

@@ -1,9 +1,18 @@
-#include "zorvbook/add.h"
-#include "zorvbook/command.h"
+#include "writing/add.h"
+#include "zorvbook/command_table.h"
+#include "zorvbook/terminal.h"
 
 namespace zorv::add_command {
 
-void declare(CLI::App& command, Options& options) {
+namespace {
+
+struct Options {
+  std::string into;
+  bool hide_year = false;
+  CLI::App* command = nullptr;  // whose remaining words are the line's
+};
+
+void declare_options(CLI::App& command, Options& options) {
   // The words are read here: a date without a year (--02-03) starts like an
   // option.
   command.prefix_command();
@@ -40,5 +49,9 @@ int run(const Options& options, Terminal& terminal) {
   terminal.write(request.line + "\n");
   return 0;
 }
+
+}  // namespace
+
+CommandRun declare(CLI::App& command) { return bind_options(command, declare_options, run); }
 
 }  // namespace zorv::add_command

@@ -1,9 +1,16 @@
-#include "zorvbook/check.h"
-#include "zorvbook/command.h"
+#include "checker/checker.h"
+#include "zorvbook/command_table.h"
+#include "zorvbook/terminal.h"
 
 namespace zorv::check_command {
 
-void declare(CLI::App& command, Options& options) {
+namespace {
+
+struct Options {
+  std::vector<std::string> paths;
+};
+
+void declare_options(CLI::App& command, Options& options) {
   command.add_option("PATH", options.paths,
                      "A library directory or a datebook file (default: the current directory)");
 }
@@ -16,5 +23,9 @@ int run(const Options& options, Terminal& terminal) {
   if (diagnostics.errors() + diagnostics.warnings() > 0) terminal.say(diagnostics.summary());
   return diagnostics.errors() > 0 ? 1 : 0;
 }
+
+}  // namespace
+
+CommandRun declare(CLI::App& command) { return bind_options(command, declare_options, run); }
 
 }  // namespace zorv::check_command

@@ -2,12 +2,18 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "zorvbook/command.h"
-#include "zorvbook/export.h"
+#include "exchange/export.h"
+#include "zorvbook/command_table.h"
+#include "zorvbook/terminal.h"
 
 namespace zorv::export_command {
 
 namespace {
+
+struct Options {
+  std::vector<std::string> paths;
+  std::string leap_day;  // "": as ZORV shows 29 February
+};
 
 // The DTSTAMP of every event: SOURCE_DATE_EPOCH, for a calendar that is the
 // same to the byte in every run, else now.
@@ -22,9 +28,7 @@ time_t stamp() {
   return time(nullptr);
 }
 
-}  // namespace
-
-void declare(CLI::App& command, Options& options) {
+void declare_options(CLI::App& command, Options& options) {
   command.add_option("PATH", options.paths,
                      "A library directory or a datebook file (default: the current directory)");
   command
@@ -54,5 +58,9 @@ int run(const Options& options, Terminal& terminal) {
   }
   return whole && diagnostics.errors() == 0 ? 0 : 1;
 }
+
+}  // namespace
+
+CommandRun declare(CLI::App& command) { return bind_options(command, declare_options, run); }
 
 }  // namespace zorv::export_command

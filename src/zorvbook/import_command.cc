@@ -1,12 +1,22 @@
-#include "zorvbook/command.h"
-#include "zorvbook/datebook_writer.h"
-#include "zorvbook/import.h"
-#include "zorvbook/inputs.h"
-#include "zorvbook/records.h"
+#include "book/inputs.h"
+#include "book/record_lines.h"
+#include "exchange/import.h"
+#include "writing/file_write.h"
+#include "zorvbook/command_table.h"
+#include "zorvbook/terminal.h"
 
 namespace zorv::import_command {
 
-void declare(CLI::App& command, Options& options) {
+namespace {
+
+struct Options {
+  std::vector<std::string> inputs;
+  std::string into;
+  std::string sync;
+  bool one_off = false;
+};
+
+void declare_options(CLI::App& command, Options& options) {
   command
       .add_option("INPUT", options.inputs,
                   "A vCard (.vcf) or iCalendar (.ics) file, or a folder of them (and of folders "
@@ -25,8 +35,6 @@ void declare(CLI::App& command, Options& options) {
                    "Also import events that happen once, as dated events");
 }
 
-namespace {
-
 int status_of(const WriteResult& result, Terminal& terminal) {
   if (result.status == WriteResult::refused || result.status == WriteResult::failed) {
     terminal.say(result.message);
@@ -34,8 +42,6 @@ int status_of(const WriteResult& result, Terminal& terminal) {
   }
   return 0;
 }
-
-}  // namespace
 
 int run(const Options& options, Terminal& terminal) {
   std::string error;
@@ -113,5 +119,9 @@ int run(const Options& options, Terminal& terminal) {
                " already there, " + skipped_count);
   return 0;
 }
+
+}  // namespace
+
+CommandRun declare(CLI::App& command) { return bind_options(command, declare_options, run); }
 
 }  // namespace zorv::import_command

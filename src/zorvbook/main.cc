@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "zorvbook/commands.h"
+#include "zorvbook/zorvbook_main.h"
 
 int main(int argc, char** argv) {
   // A write over the file-size limit fails with EFBIG, which is said,

@@ -3,16 +3,25 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "agenda/month.h"
+#include "book/inputs.h"
 #include "datebook/library.h"
 #include "platform/ascii.h"
-#include "records/settings.h"
-#include "zorvbook/command.h"
-#include "zorvbook/inputs.h"
-#include "zorvbook/month.h"
+#include "settings/settings.h"
+#include "zorvbook/command_table.h"
+#include "zorvbook/terminal.h"
 
 namespace zorv::month_command {
 
-void declare(CLI::App& command, Options& options) {
+namespace {
+
+struct Options {
+  bool year = false;
+  bool monday = false;
+  std::vector<std::string> words;  // [YYYY-MM | YYYY] [PATH]
+};
+
+void declare_options(CLI::App& command, Options& options) {
   command.add_flag("--year", options.year, "The twelve months of the year, marks only");
   command.add_flag("--monday", options.monday, "Weeks from Monday (ZORV's start on Sunday)");
   command.add_option("WHEN", options.words,
@@ -66,5 +75,9 @@ int run(const Options& options, Terminal& terminal) {
   terminal.write(drawing);
   return report_unread(terminal, result.unread);
 }
+
+}  // namespace
+
+CommandRun declare(CLI::App& command) { return bind_options(command, declare_options, run); }
 
 }  // namespace zorv::month_command

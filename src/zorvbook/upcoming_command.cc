@@ -1,15 +1,25 @@
 
+#include "agenda/upcoming.h"
+#include "book/inputs.h"
+#include "book/names.h"
 #include "date/gregorian.h"
 #include "datebook/library.h"
-#include "records/settings.h"
-#include "zorvbook/command.h"
-#include "zorvbook/inputs.h"
-#include "zorvbook/names.h"
-#include "zorvbook/upcoming.h"
+#include "settings/settings.h"
+#include "zorvbook/command_table.h"
+#include "zorvbook/terminal.h"
 
 namespace zorv::upcoming_command {
 
-void declare(CLI::App& command, Options& options) {
+namespace {
+
+struct Options {
+  std::string from;
+  int days = 7;
+  std::string format = "text";
+  std::string library = ".";
+};
+
+void declare_options(CLI::App& command, Options& options) {
   command.add_option("--days", options.days,
                      "How many days, from --from on (default 7; 1 is that day alone)");
   command.add_option("--from", options.from,
@@ -90,5 +100,9 @@ int run(const Options& options, Terminal& terminal) {
   }
   return report_unread(terminal, result.unread);
 }
+
+}  // namespace
+
+CommandRun declare(CLI::App& command) { return bind_options(command, declare_options, run); }
 
 }  // namespace zorv::upcoming_command

@@ -1,0 +1,175 @@
+// zorvbook month against ZORV itself: each day's mark and entries are what
+// ZORV shows on that day.
+#include "agenda/month.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "date/gregorian.h"
+#include "testing/captured_output.h"
+#include "testing/temp_dir.h"
+#include "testing/zorv_day.h"
+
+namespace zorv {
+namespace {
+
+MonthRequest request_for(const std::string& library, int32_t year, int32_t month, bool monday) {
+  MonthRequest request;
+  request.year = year;
+  request.month = month;
+  request.monday_first = monday;
+  request.library = library;
+  request.today = shown_date(2026, 12, 20);
+  return request;
+}
+
+// The marks of a month's drawing, by day, and the columns of each day.
+struct Grid {
+  std::map<int32_t, char> marks;
+  std::map<int32_t, size_t> column;
+  std::string heads;
+  // The entries listed below the grid, by day: their texts.
+  std::map<int32_t, std::vector<std::string>> listed;
+};
+
+Grid read_grid(const std::string& drawing) {
+  Grid grid;
+  std::istringstream lines(drawing);
+  std::string line;
+  std::getline(lines, line);  // the title
+  std::getline(lines, grid.heads);
+  while (std::getline(lines, line) && !line.empty()) {
+    for (size_t at = 0; at + 1 < line.size(); at += 3) {
+      const std::string number = line.substr(at, 2);
+      if (number == "  ") continue;
+      const int32_t day = std::stoi(number);
+      grid.marks[day] = at + 2 < line.size() ? line[at + 2] : ' ';
+      grid.column[day] = at / 3;
+    }
+  }
+  int32_t day = 0;
+  while (std::getline(lines, line)) {
+    const size_t comma = line.find(", ");
+    if (!line.empty() && line[0] != ' ' && comma != std::string::npos && line[0] != '*') {
+      day = std::stoi(line.substr(comma + 2));
+    } else if (line.compare(0, 12, "            ") == 0) {  // an entry carried on
+      grid.listed[day].back() += " " + line.substr(12);
+    } else if (line.compare(0, 2, "  ") == 0) {
+      grid.listed[day].push_back(line.substr(12));
+    }
+  }
+  // The texts, without the age or the years that upcoming says after them.
+  static const std::regex said(
+      " \\((turns [0-9]+|[0-9]+ years? ago|born this year|this year|in [0-9]+ years?)\\)$");
+  for (auto& [listed_day, texts] : grid.listed) {
+    for (std::string& text : texts) text = std::regex_replace(text, said, "");
+  }
+  return grid;
+}
+
+void expect_month_agrees(const std::string& library, int32_t year, int32_t month, bool monday) {
+  UpcomingResult result;
+  const std::string drawing = draw_month(request_for(library, year, month, monday), result);
+  ASSERT_EQ(result.listing_error, 0);
+  const Grid grid = read_grid(drawing);
+  EXPECT_EQ(grid.heads, monday ? "Mo Tu We Th Fr Sa Su" : "Su Mo Tu We Th Fr Sa");
+  ASSERT_EQ(grid.marks.size(), static_cast<size_t>(month_length(year, month))) << drawing;
+  for (int32_t day = 1; day <= month_length(year, month); ++day) {
+    const std::vector<ShownEntry> shown = zorv_entries_on(library, year, month, day);
+    const auto has = [&shown](const char* kind) {
+      return std::any_of(shown.begin(), shown.end(),
+                         [kind](const ShownEntry& entry) { return entry.kind == kind; });
+    };
+    const char mark = has("birthday") ? birthday_mark : has("event") ? event_mark : ' ';
+    EXPECT_EQ(grid.marks.at(day), mark) << year << "-" << month << "-" << day;
+    const int32_t weekday_of = weekday(year, month, day);
+    EXPECT_EQ(grid.column.at(day), static_cast<size_t>(monday ? (weekday_of + 6) % 7 : weekday_of))
+        << year << "-" << month << "-" << day;
+    std::vector<std::string> texts;
+    for (const ShownEntry& entry : shown) texts.push_back(entry.text);
+    const auto listed = grid.listed.find(day);
+    EXPECT_EQ(listed == grid.listed.end() ? std::vector<std::string>{} : listed->second, texts)
+        << year << "-" << month << "-" << day;
+  }
+  std::istringstream lines(drawing);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_EQ(drawing.find('\x1b'), std::string::npos) << "escapes without a terminal";
+}
+
+TEST(Month, AgreesWithZorvOnEveryDay) {
+  TempDir library;
+  library.write("a.own",
+                "B02291988 Leap Larry\nS02291960 A leap-day event\nB02281970 On the 28th\n"
+                "S10261881 The gunfight\nB10261952 Jane Doe\nS1005     Only an event\n");
+  library.write("b.Oct", "B10311950 Hallowe'en child\nB11011950 Never, in an October file\n");
+  for (const bool monday : {false, true}) {
+    expect_month_agrees(library.path(), 2024, 2, monday);  // a leap February
+    expect_month_agrees(library.path(), 2027, 2, monday);  // a common one
+    expect_month_agrees(library.path(), 2026, 10, monday);
+    expect_month_agrees(ZORV_SAMPLE_LIBRARY, 2027, 2, monday);
+  }
+}
+
+// A terminal sees today in reverse video and the marks in colour, and
+// nothing else is drawn otherwise.
+TEST(Month, TodayAndMarksInColour) {
+  TempDir library;
+  library.write("a.own", "B12201952 Today's child\nS12251900 Christmas\n");
+  MonthRequest request = request_for(library.path(), 2026, 12, false);
+  UpcomingResult result;
+  const std::string plain = draw_month(request, result);
+  request.colour = true;
+  const std::string coloured = draw_month(request, result);
+  EXPECT_NE(coloured.find("\x1b[7m20\x1b[0m\x1b[1;35m*\x1b[0m"), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("25\x1b[36m+\x1b[0m"), std::string::npos) << coloured;
+  std::string stripped = coloured;
+  for (size_t at = stripped.find('\x1b'); at != std::string::npos; at = stripped.find('\x1b')) {
+    stripped.erase(at, stripped.find('m', at) - at + 1);
+  }
+  EXPECT_EQ(stripped, plain);
+  request.today = shown_date(2026, 11, 20);  // not in the month: no day is today
+  EXPECT_EQ(draw_month(request, result).find("\x1b[7m"), std::string::npos);
+}
+
+// The twelve months three across, within 80 columns, marks only.
+TEST(Month, AYearThreeAcross) {
+  TempDir library;
+  library.write("a.own", "B02291988 Leap Larry\nS07041776 Independence\n");
+  MonthRequest request = request_for(library.path(), 2027, 0, false);
+  UpcomingResult result;
+  const std::string year = draw_month(request, result);
+  std::istringstream lines(year);
+  std::string line;
+  size_t widest = 0;
+  std::set<std::string> titles;
+  while (std::getline(lines, line)) {
+    widest = std::max(widest, line.size());
+    for (const char* name : {"January", "April", "July", "October", "December"}) {
+      if (line.find(name) != std::string::npos) titles.insert(name);
+    }
+  }
+  EXPECT_LE(widest, 80u);
+  EXPECT_GE(widest, 60u);
+  EXPECT_EQ(titles.size(), 5u);
+  EXPECT_EQ(year.find("Leap Larry"), std::string::npos) << "a year shows marks only";
+  EXPECT_NE(year.find("28*"), std::string::npos) << "28 February of a common year";
+  EXPECT_NE(year.find(" 4+"), std::string::npos) << year;
+  int32_t parsed_year = 0, parsed_month = 0;
+  EXPECT_TRUE(parse_month("2027-02", parsed_year, parsed_month));
+  EXPECT_EQ(parsed_month, 2);
+  EXPECT_TRUE(parse_month("2027", parsed_year, parsed_month));
+  EXPECT_EQ(parsed_month, 0);
+  for (const char* bad : {"2027-13", "0000-01", "27-01", "2027-1", "2027/01", "library"}) {
+    EXPECT_FALSE(parse_month(bad, parsed_year, parsed_month)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace zorv

@@ -1,0 +1,122 @@
+#include "book/inputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "datebook/format.h"
+#include "platform/dir_listing.h"
+
+namespace zorv {
+
+PathKind path_kind(const std::string& path) {
+  if (path.empty()) return PathKind::empty;
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? PathKind::directory
+                                                                     : PathKind::file;
+}
+
+std::string path_problem(const std::string& path) {
+  return path.empty() ? "an empty path names no file" : "";
+}
+
+int32_t suffix_month(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (int32_t month = 1; month <= 12; ++month) {
+    if (has_suffix(name.c_str(), month_suffix(month))) return month;
+  }
+  return 0;
+}
+
+bool is_datebook_name(const std::string& name) {
+  if (name.empty() || name[0] == '.') return false;
+  return suffix_month(name) != 0 || has_suffix(name.c_str(), own_suffix) ||
+         has_suffix(name.c_str(), all_suffix);
+}
+
+std::string read_problem(const ReadOutcome& outcome) {
+  switch (outcome.status) {
+    case ReadStatus::read: break;
+    case ReadStatus::cannot_open: return std::string("cannot open: ") + strerror(outcome.error);
+    case ReadStatus::not_regular: return "not a regular file: ZORV never reads it";
+    case ReadStatus::read_error: return std::string("cannot read: ") + strerror(outcome.error);
+  }
+  return "";
+}
+
+namespace {
+
+bool is_import_name(const char* name) {
+  return name[0] != '.' && (has_suffix(name, "vcf") || has_suffix(name, "ics"));
+}
+
+// The files of a directory for import, and those of its folders down to
+// depth more levels.
+bool import_files_in(const std::string& dir, int depth, std::vector<std::string>& files,
+                     std::string& error) {
+  DirListing listing;
+  if (const int failure = listing.list(dir.c_str()); failure != 0) {
+    error = "cannot read the directory " + dir + ": " + strerror(failure);
+    return false;
+  }
+  const std::string prefix = dir.back() == '/' ? dir : dir + "/";
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const char* name = listing.name(i);
+    if (listing.type(i) == EntryType::file && is_import_name(name)) {
+      files.push_back(prefix + name);
+    } else if (listing.type(i) == EntryType::directory && name[0] != '.' && depth > 0) {
+      if (!import_files_in(prefix + name, depth - 1, files, error)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> import_files(const std::vector<std::string>& inputs, std::string& error) {
+  std::vector<std::string> files;
+  for (const std::string& input : inputs) {
+    if (input != "-" && path_kind(input) == PathKind::directory) {
+      if (!import_files_in(input, 1, files, error)) return {};
+    } else {
+      files.push_back(input);
+    }
+  }
+  return files;
+}
+
+bool read_input(const std::string& path, std::string& bytes, std::string& error) {
+  const bool standard_input = path == "-";
+  const std::string shown = standard_input ? "standard input" : path;
+  if (!standard_input && path.empty()) {
+    error = path_problem(path);
+    return false;
+  }
+  const int fd = standard_input ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot read " + shown + ": " + strerror(errno);
+    return false;
+  }
+  bytes.clear();
+  char buffer[65536];
+  int failure = 0;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure = errno;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  if (!standard_input) close(fd);
+  if (failure != 0) {
+    error = "cannot read " + shown + ": " + strerror(failure);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zorv

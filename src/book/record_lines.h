@@ -1,0 +1,30 @@
+// Record lines as zorvbook makes them from what it imports, and their text.
+#ifndef ZORV_BOOK_RECORD_LINES_H
+#define ZORV_BOOK_RECORD_LINES_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "datebook/format.h"
+
+namespace zorv {
+
+/// A record of kind (birthday or event), month, day and year (0 for none),
+/// whose text is cut to record_text_max bytes before a UTF-8 character the
+/// cut would split.
+RecordLine new_record(EntryKind kind, int32_t month, int32_t day, int32_t year,
+                      std::string_view text);
+
+/// The record's line as write_record_line() writes it, without its line
+/// end; "" when it cannot be written.
+std::string line_of(const RecordLine& record);
+
+/// The record's text.
+inline std::string_view text_of(const RecordLine& record) {
+  return std::string_view(record.text, record.text_length);
+}
+
+}  // namespace zorv
+
+#endif  // ZORV_BOOK_RECORD_LINES_H

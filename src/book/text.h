@@ -1,0 +1,35 @@
+// Texts as zorvbook meets them in files: shown safely in a message,
+// converted to UTF-8, and made fit for a record.
+#ifndef ZORV_BOOK_TEXT_H
+#define ZORV_BOOK_TEXT_H
+
+#include <string>
+#include <string_view>
+
+namespace zorv {
+
+/// True for the bytes of one UTF-8 character that is a control character:
+/// C0 (below U+0020), DEL, or C1 (U+0080 to U+009F, C2 80 to C2 9F).
+bool is_control_character(std::string_view character);
+
+/// The bytes as a message can show them: every control character (C0, DEL
+/// and, in UTF-8, the C1 range) and every byte that is not part of
+/// well-formed UTF-8 written as an escape such as \x1b, so that nothing
+/// quoted from a file or a file name moves the cursor or splits a line.
+std::string printable(std::string_view bytes);
+
+/// Converts bytes in charset to UTF-8; false when iconv does not know the
+/// charset or the bytes are not in it (then out holds what could be read).
+bool to_utf8(std::string_view bytes, const char* charset, std::string& out);
+
+/// The text in UTF-8: as it is when it is UTF-8, else read as Windows-1252
+/// (the 8-bit text of old address books and editors, Latin-1 included).
+std::string utf8_or_windows_1252(std::string_view text);
+
+/// The text without its control characters (C0, DEL and the C1 range);
+/// the text must be UTF-8.
+std::string without_controls(std::string_view text);
+
+}  // namespace zorv
+
+#endif  // ZORV_BOOK_TEXT_H

@@ -1,0 +1,197 @@
+// The rules of check across a library: which files ZORV reads, which it
+// never reads though they hold records, and how full each day is.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "book/inputs.h"
+#include "book/names.h"
+#include "checker/checker.h"
+#include "datebook/library.h"
+#include "platform/dir_listing.h"
+#include "settings/settings.h"
+
+namespace zorv {
+
+namespace {
+
+// The deepest folder inside a library that check looks into for datebooks
+// that ZORV does not read.
+constexpr int deepest_folder = 4;
+
+// What an entry that is not a regular file is, once links are followed.
+std::string what_it_is(int dir_fd, const char* name) {
+  struct stat status;
+  if (fstatat(dir_fd, name, &status, 0) != 0) {
+    if (errno == ELOOP) return "a loop of symbolic links";
+    if (errno == ENOENT) return "a symbolic link to nothing";
+    return std::string("something it cannot look at (") + strerror(errno) + ")";
+  }
+  if (S_ISDIR(status.st_mode)) return "a directory";
+  if (S_ISFIFO(status.st_mode)) return "a FIFO";
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return "a device";
+  if (S_ISSOCK(status.st_mode)) return "a socket";
+  return "not a regular file";
+}
+
+bool is_link(int dir_fd, const char* name) {
+  struct stat status;
+  return fstatat(dir_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+}
+
+// The first datebook with records in a folder and its subfolders (a few
+// deep, links to folders not followed), with the line of its first record.
+bool find_records_below(const std::string& dir, int depth, std::string& file, size_t& line) {
+  DirListing listing;
+  if (depth > deepest_folder || listing.list(dir.c_str()) != 0) return false;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    const char* name = listing.name(i);
+    const std::string path = dir + name;
+    if (listing.type(i) == EntryType::file && is_datebook_name(name)) {
+      line = first_record_line(path);
+      if (line != 0) {
+        file = path;
+        return true;
+      }
+    } else if (listing.type(i) == EntryType::directory && !is_link(listing.dir_fd(), name)) {
+      if (find_records_below(path + "/", depth + 1, file, line)) return true;
+    }
+  }
+  return false;
+}
+
+void say_unread(const std::string& path, const ReadOutcome& outcome, Diagnostics& diagnostics) {
+  if (outcome.status == ReadStatus::read) return;
+  diagnostics.report(
+      outcome.status == ReadStatus::not_regular ? Severity::warning : Severity::error, path, 0, 0,
+      read_problem(outcome));
+}
+
+// What ZORV never reads in the library, where it matters: a file that
+// holds records, a folder holding datebooks, and a name ZORV reads that is
+// not a file.
+void check_unread(const DirListing& listing, const std::vector<bool>& read_by_zorv,
+                  const std::string& dir, Diagnostics& diagnostics) {
+  for (size_t i = 0; i < listing.size(); ++i) {
+    if (read_by_zorv[i]) continue;
+    const char* name = listing.name(i);
+    const std::string entry = dir + name;
+    if (listing.type(i) != EntryType::file && is_datebook_name(name)) {
+      diagnostics.warning(
+          entry, 0, 0,
+          "ZORV skips this: it is " + what_it_is(listing.dir_fd(), name) + ", not a regular file");
+    }
+    if (listing.type(i) == EntryType::file) {
+      const size_t line = first_record_line(entry);
+      if (line == 0) continue;
+      diagnostics.warning(
+          entry, line, 1,
+          name[0] == '.'
+              ? "ZORV never reads this file, since its name starts with a dot"
+              : "ZORV never reads this file, since its name does not end in .own, .all or a "
+                "month (.Jan to .Dec)");
+    } else if (listing.type(i) == EntryType::directory && !is_link(listing.dir_fd(), name)) {
+      std::string file;
+      size_t line = 0;
+      if (find_records_below(entry + "/", 1, file, line)) {
+        diagnostics.warning(file, line, 1,
+                            format("ZORV never reads this file: it reads no folder inside %s, "
+                                   "so move the datebooks of %s/ up into it",
+                                   dir.c_str(), entry.c_str()));
+      }
+    }
+  }
+}
+
+void check_library(const std::string& path, const CheckContext& context, Diagnostics& diagnostics) {
+  if (path.size() > library_dir_max) {
+    diagnostics.error(path, 0, 0,
+                      format("ZORV takes a library directory of at most %zu characters; this one "
+                             "has %zu",
+                             library_dir_max, path.size()));
+    return;
+  }
+  char access[library_dir_room];
+  library_access_dir(path.c_str(), access);
+  const std::string dir = access;
+  DirListing listing;
+  if (const int error = listing.list(access); error != 0) {
+    diagnostics.error(path, 0, 0, format("cannot read the directory: %s", strerror(error)));
+    return;
+  }
+  std::vector<bool> read_by_zorv(listing.size(), false);
+  std::vector<FileFacts> files;
+  for_each_datebook(listing, every_month, [&](size_t i, int32_t month) {
+    read_by_zorv[i] = true;
+    FileFacts facts;
+    const std::string file = dir + listing.name(i);
+    const ReadOutcome outcome = check_datebook_file(file, month, context, diagnostics, facts);
+    say_unread(file, outcome, diagnostics);
+    files.push_back(std::move(facts));
+  });
+  check_days(files, diagnostics);
+  check_unread(listing, read_by_zorv, dir, diagnostics);
+}
+
+}  // namespace
+
+void check_days(const std::vector<FileFacts>& files, Diagnostics& diagnostics) {
+  // The entries of each day in a leap year and in a common year, which
+  // differ on 28 February (the birthdays of the 29th join it) and on 29
+  // February (there is none). Each day is said once, at its first entry
+  // too many.
+  size_t counts[2][13][32] = {};
+  bool said[13][32] = {};
+  const auto count = [&](const FileFacts& facts) {
+    for (const DatedRecord& dated : facts.records) {
+      const RecordLine& record = dated.record;
+      if (facts.month != 0 && record.month != facts.month) continue;  // never shown
+      for (const int32_t year : {2024, 2023}) {
+        int32_t month, day;
+        if (!shown_in_year(record, year, month, day)) continue;
+        size_t& on_day = counts[year % 2][month][day];
+        if (++on_day != entry_table_max + 1 || said[month][day]) continue;
+        said[month][day] = true;
+        diagnostics.warning(
+            facts.file, dated.line, 1,
+            format("more than %zu entries on %d %s%s: ZORV shows the first %zu and "
+                   "none from here on",
+                   entry_table_max, day, english_month(month),
+                   year == 2023 && month == 2 && day == 28 ? " in common years" : "",
+                   entry_table_max));
+      }
+    }
+  };
+  // ZORV reads, on a day, the own files, the all files, then the files of
+  // the day's month: counting the own and all files first, then each month
+  // file for its own month only, keeps that order for every day.
+  for (const FileFacts& facts : files) {
+    if (facts.month == 0) count(facts);
+  }
+  for (const FileFacts& facts : files) {
+    if (facts.month != 0) count(facts);
+  }
+}
+
+Diagnostics check_paths(const std::vector<std::string>& paths, const CheckContext& context) {
+  Diagnostics diagnostics;
+  for (const std::string& path : paths) {
+    switch (path_kind(path)) {
+      case PathKind::empty: diagnostics.error("", 0, 0, path_problem(path)); break;
+      case PathKind::directory: check_library(path, context, diagnostics); break;
+      case PathKind::file: {
+        FileFacts facts;
+        const ReadOutcome outcome =
+            check_datebook_file(path, suffix_month(path), context, diagnostics, facts);
+        say_unread(path, outcome, diagnostics);
+        check_days({facts}, diagnostics);
+        break;
+      }
+    }
+  }
+  return diagnostics;
+}
+
+}  // namespace zorv

@@ -1,0 +1,340 @@
+// The rules of check for one datebook: its bytes as a whole, and each line
+// as ZORV reads it.
+#include <algorithm>
+#include <cstring>
+
+#include "book/names.h"
+#include "book/text.h"
+#include "checker/checker.h"
+#include "datebook/format.h"
+#include "datebook/reader.h"
+#include "platform/ascii.h"
+#include "platform/text_reader.h"
+#include "platform/utf8.h"
+
+namespace zorv {
+
+namespace {
+
+// The bytes a file's encoding is told from.
+constexpr size_t encoding_sample = 4096;
+
+// The encoding the first bytes of a file show, when it is not 8-bit text.
+const char* wide_encoding(const std::string& first) {
+  auto starts = [&first](const char* mark, size_t n) {
+    return first.size() >= n && memcmp(first.data(), mark, n) == 0;
+  };
+  if (starts("\xFF\xFE\0\0", 4)) return "UTF-32 (little-endian, with a byte-order mark)";
+  if (starts("\0\0\xFE\xFF", 4)) return "UTF-32 (big-endian, with a byte-order mark)";
+  if (starts("\xFF\xFE", 2)) return "UTF-16 (little-endian, with a byte-order mark)";
+  if (starts("\xFE\xFF", 2)) return "UTF-16 (big-endian, with a byte-order mark)";
+  // Without a mark: text in UTF-16 or UTF-32 has a NUL in every other or
+  // every fourth byte; 8-bit text has hardly any.
+  if (first.size() >= 4 &&
+      static_cast<size_t>(std::count(first.begin(), first.end(), '\0')) * 4 >= first.size()) {
+    return "UTF-16 or UTF-32 (a NUL byte in every other byte or more)";
+  }
+  return nullptr;
+}
+
+// The bytes of a line in columns from..to (0-based, to excluded), within
+// its body, as a message quotes them.
+std::string columns(const char* p, size_t body, size_t from, size_t to) {
+  if (from >= body) return std::string();
+  return printable(std::string_view(p + from, std::min(body, to) - from));
+}
+
+// Checks the pieces of one datebook's lines as ZORV reads them, and notes
+// its records for the rules across the library.
+class LineChecker final : public PieceSink {
+ public:
+  LineChecker(const std::string& file, const CheckContext& context, Diagnostics& diagnostics,
+              FileFacts& facts)
+      : file_(file), context_(context), diagnostics_(diagnostics), facts_(facts) {}
+
+  bool piece(const char* piece, size_t length, Place place) override {
+    place_ = place;
+    check_bytes(piece, length);
+    // What ZORV sees of the line: up to a NUL, without its line feed.
+    const void* nul = memchr(piece, '\0', length);
+    size_t body =
+        nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - piece) : length;
+    if (body > 0 && piece[body - 1] == '\n') --body;
+    switch (line_kind(piece[0])) {
+      case EntryKind::message: check_message(piece, body); break;
+      case EntryKind::birthday:
+      case EntryKind::event: check_record(piece, length, body); break;
+      case EntryKind::comment: check_comment(piece, body); break;
+    }
+    return true;
+  }
+
+ private:
+  void error(size_t offset, const std::string& message) {
+    diagnostics_.error(file_, place_.line, place_.column + offset, message);
+  }
+  void warning(size_t offset, const std::string& message) {
+    diagnostics_.warning(file_, place_.line, place_.column + offset, message);
+  }
+
+  // What splits or ends lines otherwise than the writer sees them: a
+  // carriage return alone, a NUL, a line too long for one piece. Each is
+  // said once: where it first is (once a line for a long line).
+  void check_bytes(const char* piece, size_t length) {
+    if (long_line_ != 0 && long_line_ == place_.line && place_.column > 1 &&
+        !(length == 1 && piece[0] == '\n') && said_long_line_ != place_.line) {
+      said_long_line_ = place_.line;
+      error(0, format("this line is longer than %zu characters: ZORV reads the rest, from here, "
+                      "as a line of its own",
+                      text_piece_max));
+    }
+    long_line_ = length == text_piece_max && piece[length - 1] != '\n' ? place_.line : 0;
+    for (size_t i = 0; i < length && !(said_return_ && said_nul_); ++i) {
+      if (piece[i] == '\r' && !said_return_) {
+        said_return_ = true;
+        error(i,
+              "carriage return without a line feed: ZORV does not end a line here "
+              "(save the file with Unix or DOS line ends)");
+      } else if (piece[i] == '\0' && !said_nul_) {
+        said_nul_ = true;
+        error(i, "NUL byte: ZORV reads nothing of this line after it");
+      }
+    }
+  }
+
+  void check_message(const char* p, size_t body) {
+    for (size_t i = 1; i < text_offset && i < body; ++i) {
+      if (p[i] != ' ') {
+        warning(i,
+                "columns 2 to 10 of a message line are not shown: the message starts in column 11");
+        break;
+      }
+    }
+    if (body > text_offset) check_text_bytes(p, body);
+  }
+
+  void check_comment(const char* p, size_t body) {
+    const auto digits = [p, body](size_t from, size_t to) {
+      if (body < to) return false;
+      for (size_t i = from; i < to; ++i) {
+        if (!is_ascii_digit(p[i])) return false;
+      }
+      return true;
+    };
+    if (digits(0, 8) || digits(1, 9)) {
+      warning(0,
+              "this line looks like a record without its kind letter, so ZORV takes it for a "
+              "comment: start it with B (a birthday) or S (an event)");
+    }
+  }
+
+  void check_record(const char* p, size_t length, size_t body) {
+    RecordLine record;
+    read_record_line(p, length, record);
+    facts_.records.push_back(DatedRecord{record, place_.line});
+
+    if (check_date(p, body, record)) {
+      if (record.month == 2 && record.day == 29 && record.kind == EntryKind::event) {
+        warning(day_offset,
+                "an event of 29 February is shown only in leap years (a birthday of 29 February "
+                "is shown on 28 February in the other years)");
+      }
+      if (facts_.month != 0 && record.month != facts_.month) {
+        error(month_offset,
+              format("a record for %s in a %s file, which ZORV reads only in %s: it never shows",
+                     english_month(record.month), english_month(facts_.month),
+                     english_month(facts_.month)));
+      }
+    }
+    check_year(p, body, record);
+    if (body > hide_year_offset) {
+      const char flag = p[hide_year_offset];
+      if (flag == 'c') {
+        warning(hide_year_offset,
+                "a lower-case 'c' in column 10 does not hide the year; only 'C' does");
+      } else if (flag != ' ' && flag != hide_year_letter) {
+        error(hide_year_offset,
+              format("column 10 must be a space or C; %s there makes the text start one "
+                     "character late",
+                     describe_byte(static_cast<unsigned char>(flag)).c_str()));
+      }
+    }
+    if (body <= text_offset) {
+      warning(body, "this record has no text (the text starts in column 11)");
+      return;
+    }
+    const size_t text_length = body - text_offset;
+    if (text_length > record.text_length) {
+      warning(
+          text_offset + record.text_length,
+          format("the text is %zu bytes, more than the %zu ZORV shows: it is cut here, before "
+                 "column %zu",
+                 text_length, record_text_max, place_.column + text_offset + record.text_length));
+    }
+    if (std::all_of(p + text_offset, p + body, [](char c) { return c == ' '; })) {
+      warning(text_offset, "the text is only spaces: ZORV shows an entry that looks empty");
+    }
+    check_text_bytes(p, body);
+  }
+
+  // The text from column 11: UTF-8, without control characters that move
+  // the cursor when ZORV prints it.
+  void check_text_bytes(const char* p, size_t body) {
+    for (size_t i = text_offset; i < body;) {
+      const size_t n = utf8_character_length(p + i, body - i);
+      if (n == 0) {
+        warning(i, format("the text is not UTF-8 (%s here): ZORV shows its bytes as they are, "
+                          "which a UTF-8 terminal shows as \xEF\xBF\xBD; save the file as UTF-8",
+                          describe_byte(static_cast<unsigned char>(p[i])).c_str()));
+        return;
+      }
+      // A tab is printed as it is meant; a carriage return is said above.
+      const std::string_view character(p + i, n);
+      if (is_control_character(character) && character != "\t" && character != "\r") {
+        warning(i, format("the text holds a control character (%s), which ZORV prints as it is: "
+                          "it can move the cursor or change the terminal",
+                          printable(character).c_str()));
+        return;
+      }
+      i += n;
+    }
+  }
+
+  // Columns 2 to 5: a month and a day that exist, as ZORV reads them. True
+  // when they do.
+  bool check_date(const char* p, size_t body, const RecordLine& record) {
+    size_t odd = 0;  // the first column that is not a digit, or 0
+    for (size_t i = month_offset; i < month_offset + 4 && odd == 0; ++i) {
+      if (i >= body || !is_ascii_digit(p[i])) odd = i;
+    }
+    if (!is_record_date(record.month, record.day)) {
+      if (odd != 0) {
+        const unsigned char c = odd < body ? static_cast<unsigned char>(p[odd]) : '\n';
+        error(odd, format("the date (columns 2 to 5, the month then the day) must be four digits; "
+                          "column %zu is %s, and ZORV reads month %d, day %d, which is no date: "
+                          "it never shows",
+                          odd + 1, describe_byte(c).c_str(), record.month, record.day));
+        return false;
+      }
+      std::string message =
+          record.month < 1 || record.month > 12
+              ? format("there is no month %02d", record.month)
+              : format("%s has no day %02d", english_month(record.month), record.day);
+      if (is_record_date(record.day, record.month)) {
+        message += format(
+            "; written month first, %02d%02d would be %d %s (-F writes the day "
+            "first, a record the month first)",
+            record.day, record.month, record.month, english_month(record.day));
+      }
+      error(record.month < 1 || record.month > 12 ? month_offset : day_offset, message);
+      return false;
+    }
+    if (odd != 0) {
+      warning(month_offset,
+              format("the date (columns 2 to 5) is '%s', not four digits: ZORV reads it as %d "
+                     "%s; write it %02d%02d",
+                     columns(p, body, month_offset, month_offset + 4).c_str(), record.day,
+                     english_month(record.month), record.month, record.day));
+    }
+    return true;
+  }
+
+  // Columns 6 to 9: blank, or a whole number ending in column 9.
+  void check_year(const char* p, size_t body, const RecordLine& record) {
+    if (body <= year_offset) return;
+    const size_t end = std::min(body, year_offset + year_field_width);
+    size_t i = year_offset;
+    while (i < end && p[i] == ' ') ++i;
+    if (i == end) return;  // blank
+    const size_t number = i;
+    if (p[i] == '-') ++i;
+    bool good = i < end && end == year_offset + year_field_width;
+    for (size_t k = i; k < end; ++k) good = good && is_ascii_digit(p[k]);
+    if (!good) {
+      error(number, format("the year (columns 6 to 9) must be blank or a whole number ending in "
+                           "column 9; ZORV reads '%s' as %d",
+                           columns(p, body, year_offset, end).c_str(), record.year));
+      return;
+    }
+    if (context_.this_year != 0 && record.year > context_.this_year && !record.hide_year) {
+      warning(number, format("the year %d is after this year: ZORV shows it as 'In %4d'",
+                             record.year, record.year));
+    }
+  }
+
+  const std::string& file_;
+  const CheckContext& context_;
+  Diagnostics& diagnostics_;
+  FileFacts& facts_;
+  Place place_{0, 0};
+  size_t long_line_ = 0;  // the line whose last piece was a full one
+  size_t said_long_line_ = 0;
+  bool said_return_ = false;
+  bool said_nul_ = false;
+};
+
+// Collects the first bytes of a file's pieces.
+class FirstBytes final : public PieceSink {
+ public:
+  bool piece(const char* piece, size_t length, Place) override {
+    bytes.append(piece, std::min(length, encoding_sample - bytes.size()));
+    return bytes.size() < encoding_sample;
+  }
+  std::string bytes;
+};
+
+// A file in a wide encoding is said once, at its start, and its lines are
+// not checked: they would only repeat it.
+bool is_wide(const std::string& first, const std::string& file, Diagnostics& diagnostics) {
+  const char* encoding = wide_encoding(first);
+  if (encoding == nullptr) return false;
+  diagnostics.error(
+      file, 1, 1, format("this file is %s; ZORV reads 8-bit text, so save it as UTF-8", encoding));
+  return true;
+}
+
+}  // namespace
+
+ReadOutcome check_datebook_file(const std::string& path, int32_t file_month,
+                                const CheckContext& context, Diagnostics& diagnostics,
+                                FileFacts& facts) {
+  facts.file = path;
+  facts.month = file_month;
+  FirstBytes first;
+  const ReadOutcome opened = read_pieces(path.c_str(), first);
+  if (opened.status != ReadStatus::read || is_wide(first.bytes, path, diagnostics)) return opened;
+  LineChecker checker(path, context, diagnostics, facts);
+  return read_pieces(path.c_str(), checker);
+}
+
+void check_datebook_bytes(const std::string& bytes, const std::string& file, int32_t file_month,
+                          const CheckContext& context, Diagnostics& diagnostics) {
+  FileFacts facts;
+  facts.file = file;
+  facts.month = file_month;
+  if (is_wide(bytes.substr(0, encoding_sample), file, diagnostics)) return;
+  LineChecker checker(file, context, diagnostics, facts);
+  read_pieces(bytes.data(), bytes.size(), checker);
+}
+
+size_t first_record_line(const std::string& path) {
+  size_t found = 0, seen = 0;
+  PieceVisitor visitor([&](const char* piece, size_t length, Place place) {
+    seen += length;
+    if (place.column == 1 && length >= 5 && is_record(line_kind(piece[0])) &&
+        is_ascii_digit(piece[1]) && is_ascii_digit(piece[2]) && is_ascii_digit(piece[3]) &&
+        is_ascii_digit(piece[4])) {
+      found = place.line;
+    }
+    return found == 0 && seen < 65536;
+  });
+  FirstBytes first;
+  if (read_pieces(path.c_str(), first).status != ReadStatus::read ||
+      wide_encoding(first.bytes) != nullptr) {
+    return 0;
+  }
+  read_pieces(path.c_str(), visitor);
+  return found;
+}
+
+}  // namespace zorv

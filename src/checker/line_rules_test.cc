@@ -1,0 +1,247 @@
+// The rules of check for the lines of one datebook.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "checker/checker.h"
+#include "date/gregorian.h"
+#include "datebook/format.h"
+#include "datebook/reader.h"
+#include "settings/shown_date.h"
+
+using namespace std::string_literals;
+
+namespace zorv {
+namespace {
+
+// The diagnostics of bytes checked as one datebook, each as
+// "LINE:COLUMN: error" or "LINE:COLUMN: warning", and their text.
+struct Checked {
+  std::vector<std::string> places;
+  std::string text;
+  size_t errors = 0;
+};
+
+Checked check_bytes(const std::string& bytes, int32_t month = 0) {
+  const CheckContext context{2026};
+  Diagnostics diagnostics;
+  check_datebook_bytes(bytes, "f.own", month, context, diagnostics);
+  Checked checked;
+  checked.errors = diagnostics.errors();
+  for (const Diagnostic& d : diagnostics.items()) {
+    const std::string line = render(d);
+    checked.text += line;
+    EXPECT_EQ(line.rfind("f.own:", 0), 0u) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+    checked.places.push_back(std::to_string(d.line) + ":" + std::to_string(d.column) + ": " +
+                             (d.severity == Severity::error ? "error" : "warning"));
+  }
+  return checked;
+}
+
+using Places = std::vector<std::string>;
+
+// Each line that ZORV shows otherwise than meant, or that is risky, with
+// where its diagnostics point and words the message must hold.
+TEST(CheckLines, EveryProblemOfALine) {
+  struct Case {
+    const char* fault;
+    std::string bytes;
+    Places places;
+    const char* says;
+    int32_t month = 0;  // of the file's month suffix
+  };
+  const std::string a90(90, 'a');
+  const Case cases[] = {
+      {"no month 13", "B13011952 x\n", {"1:2: error"}, "no month 13"},
+      {"day first, as -F writes it",
+       "B2610     Jane\n",
+       {"1:2: error"},
+       "1026 would be 26 October"},
+      {"31 April", "B04311952 x\n", {"1:4: error"}, "April has no day 31"},
+      {"30 February", "B02301952 x\n", {"1:4: error"}, "February has no day 30"},
+      {"day 00", "B10001952 x\n", {"1:4: error"}, "no day 00"},
+      {"day 32", "B10321952 x\n", {"1:4: error"}, "no day 32"},
+      {"a space in the date, read as meant",
+       "S 926     Mill fire\n",
+       {"1:2: warning"},
+       "is ' 926', not four digits: ZORV reads it as 26 September; write it 0926"},
+      {"a tab in the date", "B10\t61952 x\n", {"1:2: warning"}, "'10\\x096'"},
+      {"a letter in the date", "B1O261952 x\n", {"1:2: warning"}, "as 26 January"},
+      {"a letter that makes no date", "BO1261952 x\n", {"1:2: error"}, "column 2 is 'O'"},
+      {"a record ends in its date", "B10\n", {"1:4: error", "1:4: warning"}, "the end of the line"},
+      {"a year with a gap", "B102619 0 x\n", {"1:6: error"}, "'19 0' as 19"},
+      {"a year with a gap in front", "B10261 90 x\n", {"1:6: error"}, "'1 90' as 1"},
+      {"a year of letters", "B1026abcd x\n", {"1:6: error"}, "as 0"},
+      {"a year left-aligned", "B102619\n", {"1:6: error", "1:8: warning"}, "'19' as 19"},
+      {"a year one column late", "B1026 1952 Jane\n", {"1:10: error"}, "'2' there"},
+      {"an escape in the year", "B1026\x1b[2J x\n", {"1:6: error"}, "'\\x1b[2J' as 0"},
+      {"a year to come", "B10262031 Yet to be born\n", {"1:6: warning"}, "'In 2031'"},
+      {"a hidden year to come is not shown", "B10262031CYet to be born\n", {}, ""},
+      {"a letter in column 10", "B10261952Jane Doe\n", {"1:10: error"}, "'J' there"},
+      {"a tab in column 10", "B10261952\tJane\n", {"1:10: error"}, "a tab there"},
+      {"lower-case c", "B10261952cJane\n", {"1:10: warning"}, "only 'C'"},
+      {"a long text", "B10261952 " + a90 + "\n", {"1:92: warning"}, "90 bytes"},
+      {"a long text cut before a UTF-8 character",
+       "B10261952 " + std::string(80, 'a') + "\xC3\xA9 more\n",
+       {"1:91: warning"},
+       "before column 91"},
+      {"82 bytes on the last line are not cut", "B10261952 " + std::string(82, 'a'), {}, ""},
+      {"a text of spaces", "B10261952    \n", {"1:11: warning"}, "only spaces"},
+      {"a text that is not UTF-8",
+       "B10261952 M\xFCller\n",
+       {"1:12: warning"},
+       "not UTF-8 (byte 0xFC here)"},
+      {"a control character in the text",
+       "S10261952 Clear \x1b[2J the screen\n",
+       {"1:17: warning"},
+       "(\\x1b)"},
+      {"a C1 control character in UTF-8",
+       "S10261952 x\xC2\x9B"
+       "2J\n",
+       {"1:12: warning"},
+       "\\xc2\\x9b"},
+      {"a tab in the text is fine", "S10261952 a\tb\n", {}, ""},
+      {"a line over 254 characters",
+       "S1026     " + std::string(300, 'x') + "B10261952 y\n",
+       {"1:93: warning", "1:255: error"},
+       "longer than 254"},
+      {"a very long line is said once",
+       "#" + std::string(2000, 'x') + "\n",
+       {"1:255: error"},
+       "longer than 254"},
+      {"254 characters and the line feed are not too long",
+       "#" + std::string(253, 'x') + "\n",
+       {},
+       ""},
+      {"an event of 29 February", "S02291952 x\n", {"1:4: warning"}, "only in leap years"},
+      {"a birthday of 29 February, shown every year", "B02291952 x\n", {}, ""},
+      {"characters in a message's columns 2 to 10",
+       "!Back up the disk\n",
+       {"1:2: warning"},
+       "column 11"},
+      {"a record without text", "B10261952\n", {"1:10: warning"}, "no text"},
+      {"a bare date", "S1026\n", {"1:6: warning"}, "no text"},
+      {"a record without its kind letter", "10261952 Jane Doe\n", {"1:1: warning"}, "kind letter"},
+      {"the same, one column in", " 10261952 Jane Doe\n", {"1:1: warning"}, "kind letter"},
+      {"a record in another month's file, never shown",
+       "S07041776 Independence\n",
+       {"1:2: error"},
+       "July in a December file",
+       12},
+      {"its own month is fine", "S12251776 Christmas\n", {}, "", 12},
+      {"carriage returns alone",
+       "B10261952 Jane\rS10271952 x\r",
+       {"1:15: error"},
+       "carriage return"},
+      {"DOS line ends are fine", "B10261952 Jane\r\nS10271952 x\r\n", {}, ""},
+      {"a byte-order mark is skipped",
+       "\xEF\xBB\xBF"
+       "B10261952 Jane\n",
+       {},
+       ""},
+      {"a NUL byte", "B10261952 Ja\0ne\n"s, {"1:13: error"}, "NUL"},
+      {"UTF-16 with its mark",
+       "\xFF\xFE"
+       "B\0"
+       "1\0"
+       "0\0\n\0"s,
+       {"1:1: error"},
+       "UTF-16 (little-endian"},
+      {"UTF-16 without a mark",
+       "B\0"
+       "1\0"
+       "0\0"
+       "2\0"
+       "6\0\n\0"s,
+       {"1:1: error"},
+       "UTF-16 or UTF-32"},
+      {"UTF-32 with its mark", "\0\0\xFE\xFF\0\0\0B"s, {"1:1: error"}, "UTF-32 (big-endian"},
+      {"a line number further down", "# notes\n\nB13011952 x\n", {"3:2: error"}, "no month 13"},
+      {"several problems, all said",
+       "B0431195 cJane\nb1301     Ann\n",
+       {"1:4: error", "1:6: error", "1:10: warning", "2:2: error"},
+       "no month 13"},
+      {"a clean datebook",
+       "# a comment\n!         Back up\nB10261952 Jane\nb1026    CAnn\nS1026  52 x\n\n",
+       {},
+       ""},
+  };
+  for (const Case& c : cases) {
+    const Checked checked = check_bytes(c.bytes, c.month);
+    EXPECT_EQ(checked.places, c.places) << c.fault << "\n" << checked.text;
+    EXPECT_NE(checked.text.find(c.says), std::string::npos) << c.fault << "\n" << checked.text;
+  }
+}
+
+// A file with a problem on every line says the first hundred, then how
+// many more there are.
+TEST(CheckLines, AHundredDiagnosticsAFileThenHowManyMore) {
+  std::string lines;
+  for (int i = 0; i < 250; ++i) lines += "B13011952 x\n";
+  const Checked checked = check_bytes(lines);
+  EXPECT_EQ(checked.errors, 250u);
+  EXPECT_EQ(checked.places.size(), 101u);
+  EXPECT_NE(checked.text.find("f.own: note: 150 more errors and warnings in this file are not "
+                              "shown\n"),
+            std::string::npos)
+      << checked.text;
+  // A file with no line end at all is one line to ZORV: said once, not once
+  // a piece.
+  const Checked one_line = check_bytes(std::string(1 << 20, 'x'));
+  EXPECT_EQ(one_line.places, Places{"1:255: error"});
+}
+
+// A line whose year and flag columns are well formed, read by ZORV as one
+// line of text (no carriage return alone, no NUL, not too long), that ZORV
+// lists on some day, is never an error, whatever its date columns and text
+// hold.
+TEST(CheckLines, ALineZorvShowsIsNeverAnError) {
+  std::mt19937 engine(2610);
+  const auto pick = [&engine](const std::vector<std::string>& choices) {
+    return choices[engine() % choices.size()];
+  };
+  const std::vector<std::string> kinds = {"B", "b", "S", "s"};
+  const std::vector<std::string> date_bytes = {"0", "1", "2", "3", "9",    " ", "\t",
+                                               "O", "+", "-", "x", "\xC3", "5", "6"};
+  const std::vector<std::string> years = {"    ", "1952", "  52", " -44", "0000",
+                                          "2031", "9999", "-999", "   7"};
+  const std::vector<std::string> flags = {" ", "C", "c"};
+  const std::vector<std::string> words = {"Jane",
+                                          " ",
+                                          "\t",
+                                          "\xC3\xA9",
+                                          "\xE9",
+                                          "\x1b[2J",
+                                          "\xC2\x85",
+                                          "!",
+                                          "B10261952",
+                                          std::string(40, 'w'),
+                                          "\xF0\x9F\x8E\x82",
+                                          ""};
+  size_t shown = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = pick(kinds);
+    for (int k = 0; k < 4; ++k) line += pick(date_bytes);
+    line += pick(years) + pick(flags);
+    const int count = static_cast<int>(engine() % 6);
+    for (int k = 0; k < count; ++k) line += pick(words);
+    line += "\n";
+    if (line.size() > 254) continue;  // more than one line to ZORV
+    RecordLine record;
+    ASSERT_TRUE(read_record_line(line.data(), line.size(), record));
+    if (!is_record_date(record.month, record.day) ||
+        !is_shown_on(record, shown_date(2024, record.month, record.day))) {
+      continue;
+    }
+    ++shown;
+    const Checked checked = check_bytes(line);
+    EXPECT_EQ(checked.errors, 0u) << checked.text;
+  }
+  EXPECT_GT(shown, 1000u);
+}
+
+}  // namespace
+}  // namespace zorv

@@ -1,0 +1,293 @@
+#include "exchange/export.h"
+
+#include <libical/ical.h>
+
+#include <cstring>
+#include <vector>
+
+#include "book/inputs.h"
+#include "book/names.h"
+#include "book/text.h"
+#include "date/gregorian.h"
+#include "datebook/format.h"
+#include "datebook/library.h"
+#include "datebook/reader.h"
+#include "exchange/zorv_properties.h"
+#include "platform/utf8.h"
+#include "version.h"
+
+namespace zorv {
+
+namespace {
+
+// A record as it is exported.
+struct ExportRecord {
+  bool birthday;
+  int32_t month;
+  int32_t day;
+  int32_t year;  // as ZORV shows it: 0 when it shows none or hides it
+  std::string text;
+};
+
+// The same value for the same record in every run: 64-bit FNV-1a of what
+// the record shows.
+uint64_t hash_of(const ExportRecord& record) {
+  uint64_t hash = 0xCBF29CE484222325ULL;
+  const std::string key =
+      format("%c%02d%02d%d|", record.birthday ? 'B' : 'S', record.month, record.day, record.year) +
+      record.text;
+  for (unsigned char c : key) hash = (hash ^ c) * 0x100000001B3ULL;
+  return hash;
+}
+
+std::string year_text(int32_t year) {
+  return year > 0 ? std::to_string(year) : std::to_string(-year) + " B.C.";
+}
+
+icaltimetype date_of(int32_t year, int32_t month, int32_t day) {
+  icaltimetype date = icaltime_null_date();
+  date.year = year;
+  date.month = month;
+  date.day = day;
+  date.is_date = 1;
+  return date;
+}
+
+// One event as text, with its line ends.
+std::string event_text(const ExportRecord& record, uint64_t hash, LeapDay leap_day,
+                       const icaltimetype& stamp) {
+  const bool leap_day_record = record.month == 2 && record.day == 29;
+  // A year of ours only where the next day still has one (9999 does not).
+  int32_t start_year = record.year >= 1 && record.year <= 9998 ? record.year : placeholder_year;
+  if (leap_day_record && !is_leap_year(start_year)) start_year = placeholder_year;
+  const icaltimetype start = date_of(start_year, record.month, record.day);
+  icaltimetype end = start;
+  icaltime_adjust(&end, 1, 0, 0, 0);
+
+  const char* rule = "FREQ=YEARLY";
+  if (leap_day_record) {
+    if (leap_day == LeapDay::zorv) leap_day = record.birthday ? LeapDay::feb28 : LeapDay::skip;
+    // The last day of February, for feb28: ical.js, python-dateutil and
+    // calcurse all expand it to the 28th in common years, the 29th in leap.
+    rule = leap_day == LeapDay::skip    ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29"
+           : leap_day == LeapDay::feb28 ? "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1"
+                                        : "FREQ=YEARLY;BYYEARDAY=60";
+  }
+  icalcomponent* event = icalcomponent_new_vevent();
+  const std::string uid = format("%016llx@zorvbook", static_cast<unsigned long long>(hash));
+  icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
+  icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
+  icalcomponent_add_property(event, icalproperty_new_dtstart(start));
+  icalcomponent_add_property(event, icalproperty_new_dtend(end));
+  icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule)));
+  icalcomponent_add_property(event, icalproperty_new_summary(record.text.c_str()));
+  icalcomponent_add_property(
+      event, icalproperty_new_categories(record.birthday ? "Birthday" : "On this day"));
+  icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+  if (record.year != 0) {
+    const std::string description = (record.birthday ? "Born in " : "In ") + year_text(record.year);
+    icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));
+    icalproperty* year = icalproperty_new_x(std::to_string(record.year).c_str());
+    icalproperty_set_x_name(year, zorv_year_property);
+    icalcomponent_add_property(event, year);
+  }
+  char* text = icalcomponent_as_ical_string_r(event);
+  std::string written = text != nullptr ? text : "";
+  free(text);
+  icalcomponent_free(event);
+  return written;
+}
+
+// The calendar around the events: what comes before the first and after
+// the last.
+void calendar_frame(std::string& head, std::string& tail) {
+  icalcomponent* calendar = icalcomponent_new_vcalendar();
+  icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
+  icalcomponent_add_property(
+      calendar,
+      icalproperty_new_prodid((std::string("-//ZORV//zorvbook ") + zorv_version + "//EN").c_str()));
+  icalcomponent_add_property(calendar, icalproperty_new_calscale("GREGORIAN"));
+  char* text = icalcomponent_as_ical_string_r(calendar);
+  const std::string whole = text != nullptr ? text : "";
+  free(text);
+  icalcomponent_free(calendar);
+  tail = "END:VCALENDAR\r\n";
+  const size_t end = whole.rfind(tail);
+  head = whole.substr(0, end == std::string::npos ? whole.size() : end);
+}
+
+// The hashes of the events written: open addressing in one array, 16
+// bytes a record at most, where a node-based set takes three times that.
+class HashSet {
+ public:
+  // True when the hash was not there yet.
+  bool insert(uint64_t hash) {
+    if (hash == 0) hash = 1;  // 0 marks a free slot
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i] == hash) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = hash;
+        ++count_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  void grow() {
+    std::vector<uint64_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    old.swap(slots_);
+    count_ = 0;
+    for (uint64_t hash : old) {
+      if (hash != 0) insert(hash);
+    }
+  }
+
+  std::vector<uint64_t> slots_;
+  size_t count_ = 0;
+};
+
+// Reads every input, or only opens it (probe), as ZORV reads it.
+class Inputs {
+ public:
+  Inputs(const std::vector<std::string>& paths, Diagnostics& diagnostics)
+      : paths_(paths), diagnostics_(diagnostics) {}
+
+  // Reads each input into sink; a library through read_library().
+  template <class Sink>
+  void read(Sink& sink) {
+    for (const std::string& path : paths_) {
+      switch (path_kind(path)) {
+        case PathKind::empty: diagnostics_.error("", 0, 0, path_problem(path)); break;
+        case PathKind::directory: {
+          if (path.size() > library_dir_max) {
+            diagnostics_.error(path, 0, 0,
+                               format("ZORV takes a library directory of at most %zu characters",
+                                      library_dir_max));
+            break;
+          }
+          if (const int error = read_library(path.c_str(), every_month, nullptr, sink);
+              error != 0) {
+            diagnostics_.error(path, 0, 0,
+                               format("cannot read the directory: %s", strerror(error)));
+          }
+          break;
+        }
+        case PathKind::file: {
+          sink.datebook(path.c_str(), suffix_month(path));
+          const ReadOutcome outcome = read_datebook(path.c_str(), sink);
+          if (outcome.status != ReadStatus::read) sink.unread(path.c_str(), outcome);
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  const std::vector<std::string>& paths_;
+  Diagnostics& diagnostics_;
+};
+
+// What reading a datebook could not read: an error, but for a file that is
+// not a datebook file at all, which ZORV passes over.
+void say_unread(const char* path, const ReadOutcome& outcome, Diagnostics& diagnostics) {
+  diagnostics.report(
+      outcome.status == ReadStatus::not_regular ? Severity::warning : Severity::error, path, 0, 0,
+      read_problem(outcome));
+}
+
+// Opens every datebook and reads its first line, as ZORV does once it has
+// all it can keep.
+class Probe final : public LibrarySink {
+ public:
+  explicit Probe(Diagnostics& diagnostics) : diagnostics_(diagnostics) {}
+  void message(const char*, size_t) override {}
+  void record(const RecordLine&, Place) override {}
+  bool full() const override { return true; }
+  void datebook(const char*, int32_t) override {}
+  // What is not a datebook file is said once, when the events are written.
+  void unread(const char* path, const ReadOutcome& outcome) override {
+    if (outcome.status != ReadStatus::not_regular) say_unread(path, outcome, diagnostics_);
+  }
+
+ private:
+  Diagnostics& diagnostics_;
+};
+
+// Writes an event of every record read.
+class Events final : public LibrarySink {
+ public:
+  Events(const ExportRequest& request, Diagnostics& diagnostics, const ExportWrite& write)
+      : request_(request), diagnostics_(diagnostics), write_(write) {
+    stamp_ = icaltime_from_timet_with_zone(request.stamp, 0, icaltimezone_get_utc_timezone());
+  }
+
+  void message(const char*, size_t) override {}
+  bool full() const override { return failed; }
+  void datebook(const char* path, int32_t month) override {
+    file_ = path;
+    file_month_ = month;
+  }
+  void unread(const char* path, const ReadOutcome& outcome) override {
+    say_unread(path, outcome, diagnostics_);
+  }
+
+  void record(const RecordLine& record, Place place) override {
+    if (!is_record_date(record.month, record.day)) {
+      diagnostics_.warning(file_, place.line, place.column + month_offset,
+                           format("month %d, day %d is not a date: the record is left out",
+                                  record.month, record.day));
+      return;
+    }
+    if (file_month_ != 0 && record.month != file_month_) {
+      diagnostics_.warning(file_, place.line, place.column + month_offset,
+                           format("a record for %s in a %s file, which ZORV reads only in %s: "
+                                  "it never shows, and is left out",
+                                  english_month(record.month), english_month(file_month_),
+                                  english_month(file_month_)));
+      return;
+    }
+    const std::string_view text(record.text, record.text_length);
+    if (!is_utf8(text.data(), text.size())) {
+      diagnostics_.warning(file_, place.line, place.column + text_offset,
+                           "the text is not UTF-8: it is exported as Windows-1252 text");
+    }
+    const ExportRecord exported{record.kind == EntryKind::birthday, record.month, record.day,
+                                record.hide_year ? 0 : record.year,
+                                without_controls(utf8_or_windows_1252(text))};
+    const uint64_t hash = hash_of(exported);
+    if (!written_.insert(hash)) return;  // a record written twice is one event
+    if (!write_(event_text(exported, hash, request_.leap_day, stamp_))) failed = true;
+  }
+
+  bool failed = false;
+
+ private:
+  const ExportRequest& request_;
+  Diagnostics& diagnostics_;
+  const ExportWrite& write_;
+  icaltimetype stamp_;
+  HashSet written_;
+  std::string file_;
+  int32_t file_month_ = 0;
+};
+
+}  // namespace
+
+bool export_calendar(const ExportRequest& request, Diagnostics& diagnostics,
+                     const ExportWrite& write) {
+  Inputs inputs(request.paths, diagnostics);
+  Probe probe(diagnostics);
+  inputs.read(probe);
+  if (diagnostics.errors() > 0) return false;
+
+  std::string head, tail;
+  calendar_frame(head, tail);
+  if (!write(head)) return false;
+  Events events(request, diagnostics, write);
+  inputs.read(events);
+  return !events.failed && diagnostics.errors() == 0 && write(tail);
+}
+
+}  // namespace zorv

@@ -1,0 +1,110 @@
+#include "exchange/import.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <tuple>
+
+#include "book/record_lines.h"
+#include "book/text.h"
+#include "date/gregorian.h"
+#include "platform/ascii.h"
+#include "platform/lines.h"
+#include "platform/utf8.h"
+
+namespace zorv {
+
+namespace {
+
+// The first line that is not blank, in upper case and trimmed.
+std::string first_line(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  std::string first;
+  for_each_line(bytes, [&first](std::string_view line, size_t) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return true;
+    const size_t end = line.find_last_not_of(" \t\r");
+    first = ascii_upper(line.substr(start, end - start + 1));
+    return false;
+  });
+  return first;
+}
+
+// A character a record's text leaves out: a control character (C0, DEL,
+// C1), or one that changes the direction of the text after it
+// (LRE, RLE, PDF, LRO, RLO: U+202A to U+202E; LRI, RLI, FSI, PDI: U+2066
+// to U+2069), which would turn ZORV's line around. NUL ends the text
+// anyway.
+bool is_left_out(std::string_view c) {
+  if (is_control_character(c)) return true;
+  const auto byte = [&c](size_t i) { return static_cast<unsigned char>(c[i]); };
+  if (c.size() != 3 || byte(0) != 0xE2) return false;
+  return (byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) ||
+         (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9);
+}
+
+}  // namespace
+
+bool date_exists(int32_t year, int32_t month, int32_t day) {
+  return year == 0 ? is_record_date(month, day) : is_valid_date(year, month, day) != 0;
+}
+
+std::string record_text(const std::string& text) {
+  // One name written with a combining mark and once precomposed is one
+  // record.
+  std::string composed = utf8_or_windows_1252(text);
+  if (utf8proc_uint8_t* nfc =
+          utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(composed.c_str()))) {
+    composed = reinterpret_cast<const char*>(nfc);
+    free(nfc);
+  }
+  std::string clean;
+  for (size_t i = 0; i < composed.size();) {
+    size_t n = utf8_character_length(composed.data() + i, composed.size() - i);
+    if (n == 0) n = 1;
+    const std::string_view c(composed.data() + i, n);
+    i += n;
+    if (c == "\n" || c == "\r" || c == "\t") {
+      clean += ' ';
+    } else if (!is_left_out(c)) {
+      clean += c;
+    }
+  }
+  const size_t first = clean.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  clean = clean.substr(first, clean.find_last_not_of(' ') - first + 1);
+  if (clean.size() > record_text_max) {
+    clean.resize(character_boundary(clean.data(), clean.size(), record_text_max));
+    while (!clean.empty() && clean.back() == ' ') clean.pop_back();
+  }
+  return clean;
+}
+
+std::vector<RecordLine> sorted_unique(std::vector<RecordLine> records) {
+  std::stable_sort(records.begin(), records.end(), [](const RecordLine& a, const RecordLine& b) {
+    return std::make_tuple(a.month, a.day, text_of(a), a.kind) <
+           std::make_tuple(b.month, b.day, text_of(b), b.kind);
+  });
+  records.erase(std::unique(records.begin(), records.end(), same_record), records.end());
+  return records;
+}
+
+Imported import_bytes(const std::string& bytes, const std::string& input,
+                      const ImportOptions& options) {
+  Imported imported;
+  const std::string first = first_line(bytes);
+  if (first == "BEGIN:VCARD") {
+    import_vcards(bytes, input, imported);
+  } else if (first == "BEGIN:VCALENDAR") {
+    import_icalendar(bytes, input, options, imported);
+  } else {
+    imported.error =
+        input + " is neither a vCard file (BEGIN:VCARD) nor an iCalendar file (BEGIN:VCALENDAR)";
+  }
+  return imported;
+}
+
+}  // namespace zorv

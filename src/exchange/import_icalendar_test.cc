@@ -1,0 +1,281 @@
+// iCalendar files as records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "book/record_lines.h"
+#include "testing/imports.h"
+
+using namespace std::string_literals;
+
+namespace zorv {
+namespace {
+
+// Each rule of reading calendars, on a small one.
+TEST(Import, FromCalendars) {
+  struct Case {
+    const char* rule;
+    std::string bytes;
+    bool one_off;
+    Lines records;
+    const char* skipped;
+  };
+  const std::string auckland =
+      "BEGIN:VTIMEZONE\r\nTZID:Pacific/Auckland\r\nBEGIN:STANDARD\r\nDTSTART:19700405T030000\r\n"
+      "TZOFFSETFROM:+1300\r\nTZOFFSETTO:+1200\r\nRRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU\r\nEND:"
+      "STANDARD\r\n"
+      "END:VTIMEZONE\r\n";
+  const Case cases[] = {
+      {"every year",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:19690720\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Moon "
+                      "landing\r\n")),
+       false,
+       {"S07201969 Moon landing"},
+       ""},
+      {"every year, with its month and day",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20020425\r\nRRULE:FREQ=YEARLY;INTERVAL=1;"
+                      "BYMONTH=4;BYMONTHDAY=25\r\nSUMMARY:ANZAC Day\r\n")),
+       false,
+       {"S04252002 ANZAC Day"},
+       ""},
+      {"a birthday by its category",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:19520101\r\nRRULE:FREQ=YEARLY\r\nCATEGORIES:"
+                      "Family,BIRTHDAY\r\nSUMMARY:Jane Doe\r\n")),
+       false,
+       {"B01011952 Jane Doe"},
+       ""},
+      {"a birthday by its summary",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20050116\r\nRRULE:FREQ=YEARLY;BYMONTHDAY=16;"
+                      "BYMONTH=1\r\nSUMMARY:Ted's Birthday\r\n")),
+       false,
+       {"B01162005 Ted"},
+       ""},
+      {"weekly",
+       calendar(event(
+           "UID:1\r\nDTSTART:20240105T090000\r\nRRULE:FREQ=WEEKLY;BYDAY=FR\r\nSUMMARY:Reboot\r\n")),
+       false,
+       {},
+       "weekly"},
+      {"the second Sunday of May",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nRRULE:FREQ=YEARLY;BYMONTH=5;BYDAY="
+                      "2SU\r\nSUMMARY:Mother's Day\r\n")),
+       false,
+       {},
+       "second Sunday of May"},
+      {"every other year",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nRRULE:FREQ=YEARLY;INTERVAL="
+                      "2\r\nSUMMARY:Biennale\r\n")),
+       false,
+       {},
+       "every 2 years"},
+      {"two months a year",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nRRULE:FREQ=YEARLY;BYMONTH=5,"
+                      "11\r\nSUMMARY:Twice\r\n")),
+       false,
+       {},
+       "more than one date"},
+      {"once",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nSUMMARY:Party\r\n")),
+       false,
+       {},
+       "--one-off"},
+      {"once, with --one-off",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nSUMMARY:Party\r\n")),
+       true,
+       {"S05122024 Party"},
+       ""},
+      {"a birthday once a year, one event each",
+       calendar(event("UID:b1\r\nDTSTART;VALUE=DATE:20230304\r\nSUMMARY:Ann's birthday\r\n") +
+                event("UID:b1\r\nDTSTART;VALUE=DATE:20240304\r\nSUMMARY:Ann's birthday\r\n")),
+       false,
+       {"B0304     Ann"},
+       ""},
+      {"one UID on one day in several years",
+       calendar(event("UID:x\r\nDTSTART;VALUE=DATE:20230304\r\nSUMMARY:Founding\r\n") +
+                event("UID:x\r\nDTSTART;VALUE=DATE:20210304\r\nSUMMARY:Founding\r\n")),
+       false,
+       {"S03042021 Founding"},
+       ""},
+      {"RDATEs on one day",
+       calendar(event("UID:r\r\nDTSTART;VALUE=DATE:20200304\r\nRDATE;VALUE=DATE:20210304,"
+                      "20220304\r\nSUMMARY:Founding\r\n") +
+                event("UID:r\r\nRECURRENCE-ID;VALUE=DATE:20210304\r\nDTSTART;VALUE=DATE:"
+                      "20210304\r\nSUMMARY:Founding, moved\r\n")),
+       false,
+       {"S03042020 Founding"},
+       ""},
+      {"RDATEs on other days",
+       calendar(event("UID:r\r\nDTSTART;VALUE=DATE:20200304\r\nRDATE;VALUE=DATE:"
+                      "20200305\r\nSUMMARY:Course\r\n")),
+       false,
+       {},
+       "--one-off"},
+      {"a date-time in its own zone",
+       calendar(
+           auckland +
+           event("UID:1\r\nDTSTART;TZID=Pacific/"
+                 "Auckland:20240101T003000\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:New Year party\r\n")),
+       false,
+       {"S01012024 New Year party"},
+       ""},
+      {"a date-time in UTC",
+       calendar(
+           event("UID:1\r\nDTSTART:20241231T233000Z\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Late\r\n")),
+       false,
+       {"S12312024 Late"},
+       ""},
+      {"zorvbook's year for none",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:16040229\r\nRRULE:FREQ=YEARLY;BYMONTH=2;"
+                      "BYMONTHDAY=29\r\nCATEGORIES:Birthday\r\nSUMMARY:Leap\r\n")),
+       false,
+       {"B0229     Leap"},
+       ""},
+      {"the year zorvbook export keeps",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:16040315\r\nRRULE:FREQ=YEARLY\r\nX-ZORV-YEAR:-"
+                      "44\r\nSUMMARY:Ides of March\r\n")),
+       false,
+       {"S0315 -44 Ides of March"},
+       ""},
+      {"29 February in February's last day",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:19600229\r\nRRULE:FREQ=YEARLY;BYMONTH=2;"
+                      "BYMONTHDAY=-1\r\nSUMMARY:Leap\r\n")),
+       false,
+       {"S02291960 Leap"},
+       ""},
+      {"29 February as day 60",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:19600229\r\nRRULE:FREQ=YEARLY;BYYEARDAY="
+                      "60\r\nSUMMARY:Leap\r\n")),
+       false,
+       {"S02291960 Leap"},
+       ""},
+      {"escapes and line breaks",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:One\\, "
+                      "two\\;\\nthree\r\n")),
+       false,
+       {"S01012024 One, two; three"},
+       ""},
+      {"a long UTF-8 summary",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:" +
+                      std::string(80, 'a') + "\xC3\xA9\xC3\xA9\r\n")),
+       false,
+       {"S01012024 " + std::string(80, 'a')},
+       ""},
+      {"cancelled",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=YEARLY\r\nSTATUS:"
+                      "CANCELLED\r\nSUMMARY:Off\r\n")),
+       false,
+       {},
+       "cancelled"},
+      {"no summary",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=YEARLY\r\n")),
+       false,
+       {},
+       "no summary"},
+      {"no start",
+       calendar(event("UID:1\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:When?\r\n")),
+       false,
+       {},
+       "no start"},
+      {"time zones are not events", calendar(auckland), false, {}, ""},
+      {"a year in the summary is the record's",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20000508\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Harry S. Truman (1884)\r\n") +
+                event("UID:2\r\nDTSTART;VALUE=DATE:20001107\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Marie Curie\\, born 1867\r\n") +
+                event("UID:3\r\nDTSTART;VALUE=DATE:20000814\r\nRRULE:FREQ=YEARLY\r\n"
+                      "CATEGORIES:BIRTHDAY\r\nSUMMARY:Grandpa *1931\r\n") +
+                event("UID:4\r\nDTSTART;VALUE=DATE:20000101\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Room 12345 opens\r\n")),
+       false,
+       {"S01012000 Room 12345 opens", "S05081884 Harry S. Truman", "B08141931 Grandpa",
+        "S11071867 Marie Curie"},
+       ""},
+      {"a series that has ended",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20000301\r\nRRULE:FREQ=YEARLY;COUNT=3\r\n"
+                      "SUMMARY:Three springs\r\n") +
+                event("UID:2\r\nDTSTART;VALUE=DATE:20000401\r\n"
+                      "RRULE:FREQ=YEARLY;UNTIL=20100101\r\nSUMMARY:Ten Aprils\r\n") +
+                event("UID:3\r\nDTSTART;VALUE=DATE:20000501\r\n"
+                      "RRULE:FREQ=YEARLY;UNTIL=20300101\r\nSUMMARY:Still going\r\n")),
+       false,
+       {"S05012000 Still going"},
+       "the series ended in 2002 (COUNT)"},
+      {"an ended series of a birthday calendar stays a birthday",
+       calendar(event("UID:2000_BIRTHDAY_person_1\r\nDTSTART;VALUE=DATE:19990618\r\n"
+                      "RRULE:FREQ=YEARLY;COUNT=2\r\nSUMMARY:Ann Lee\r\n")),
+       false,
+       {"B06181999 Ann Lee"},
+       ""},
+      {"control and direction characters are left out",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20000101\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Evil\xE2\x80\xAEreversed\xE2\x81\xA6 \xC2\x9B"
+                      "2J and "
+                      "Jose\xCC\x81\r\n")),
+       false,
+       {"S01012000 Evilreversed 2J and Jos\xC3\xA9"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    const Imported imported = import_bytes(c.bytes, "in.ics", one_off_if(c.one_off));
+    EXPECT_EQ(imported.error, "") << c.rule;
+    EXPECT_EQ(record_lines(imported), c.records) << c.rule << "\n" << reasons(imported);
+    if (*c.skipped == '\0') {
+      EXPECT_EQ(reasons(imported), "") << c.rule;
+    } else {
+      EXPECT_NE(reasons(imported).find(c.skipped), std::string::npos)
+          << c.rule << ": " << reasons(imported);
+    }
+  }
+}
+
+// Nextcloud's "Contact birthdays" calendar: birthdays, anniversaries and
+// death dates with their true years (or none), whatever year they start in,
+// the name without the emoji and the year of the summary.
+TEST(Import, ServerBirthdayCalendars) {
+  const Imported imported =
+      import_bytes(file_bytes(ZORV_TESTDATA "/import/nextcloud-contact-birthdays.ics"),
+                   "birthdays.ics", one_off_if(false));
+  EXPECT_EQ(imported.error, "");
+  EXPECT_EQ(reasons(imported), "");
+  EXPECT_EQ(
+      record_lines(imported),
+      (Lines{"B02291964 Leap Lars", "S03012010 Death: Olaf Holm", "B03121985 Lena Berg",
+             "B04171952 Greta Holm", "S06141968 Anniversary: Greta Holm", "B0905     Ivo Novak"}));
+}
+
+// Many events, of one UID or of many, and many dates of one card: each
+// imported once, with its own line.
+TEST(Import, ManyEventsAndDates) {
+  std::string events, one_uid;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string date = "2000" + std::string(i % 12 < 9 ? "0" : "") +
+                             std::to_string(i % 12 + 1) + (i % 28 < 9 ? "0" : "") +
+                             std::to_string(i % 28 + 1);
+    events += event("UID:u" + std::to_string(i) + "\r\nDTSTART;VALUE=DATE:" + date +
+                    "\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Day " + std::to_string(i) + "\r\n");
+    one_uid += event("UID:same\r\nRECURRENCE-ID;VALUE=DATE:" + date +
+                     "\r\nDTSTART;VALUE=DATE:" + date + "\r\nSUMMARY:Moved\r\n");
+  }
+  const Imported many = import_bytes(calendar(events), "many.ics", one_off_if(false));
+  EXPECT_EQ(many.records.size(), 3000u);
+  EXPECT_EQ(reasons(many), "");
+  const Imported overrides =
+      import_bytes(calendar(event("UID:same\r\nDTSTART;VALUE=DATE:20000101\r\n"
+                                  "RRULE:FREQ=YEARLY\r\nSUMMARY:The series\r\n") +
+                            one_uid),
+                   "same.ics", one_off_if(false));
+  EXPECT_EQ(record_lines(overrides), Lines{"S01012000 The series"});
+  std::string dates;
+  for (int i = 0; i < 3000; ++i) {
+    dates += "item" + std::to_string(i) + ".X-ABDATE:2000-01-" + (i % 28 < 9 ? "0" : "") +
+             std::to_string(i % 28 + 1) + "\r\nitem" + std::to_string(i) + ".X-ABLabel:Label " +
+             std::to_string(i) + "\r\n";
+  }
+  const Imported labelled = import_bytes(card("FN:Ann\r\n" + dates), "ann.vcf");
+  EXPECT_EQ(labelled.records.size(), 3000u);
+  EXPECT_EQ(line_of(labelled.records[2999]), "S01042000 Label 2999: Ann");
+}
+
+}  // namespace
+}  // namespace zorv

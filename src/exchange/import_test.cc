@@ -1,0 +1,95 @@
+// Import as a whole: what an input is, the real exports, the texts.
+#include "exchange/import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/imports.h"
+
+using namespace std::string_literals;
+
+namespace zorv {
+namespace {
+
+TEST(Import, WhatIsNotAContactOrACalendar) {
+  EXPECT_NE(import_bytes("hello\n", "x").error.find("neither a vCard"), std::string::npos);
+  EXPECT_NE(import_bytes("", "x").error.find("neither a vCard"), std::string::npos);
+  EXPECT_NE(import_bytes("BEGIN:VCALENDAR\nVERSION:1.0\nEND:VCALENDAR\n", "x")
+                .error.find("vCalendar 1.0"),
+            std::string::npos);
+  // Told apart by what they hold, not by their names.
+  EXPECT_EQ(record_lines(import_bytes(card("FN:Ann\r\nBDAY:19800118\r\n"), "cal.ics")),
+            Lines{"B01181980 Ann"});
+}
+
+// The real exports, each with what it gives.
+TEST(Import, RealFiles) {
+  struct Case {
+    const char* file;
+    Lines records;
+    size_t skipped;
+    const char* error = "";
+  };
+  const Case cases[] = {
+      {"android-vcard-v21_adr_multiple_line.vcf", {"B12032008 bogus"}, 0},
+      {"android-vcard-v21_japanese_2.vcf", {}, 0},
+      {"android-vcard-v21_winmo_65.vcf", {"S10102009 Anniversary: Example"}, 0},
+      {"android-vcard-v30_ios_613_multiline.vcf", {}, 0},
+      {"ccs-calendarserver-AFBB77B8.vcf",
+       {"B03181999 All Custom Fields Here", "S05211995 Anniversary: All Custom Fields Here"},
+       0},
+      {"ical-rs-vcard_input.vcf", {"B0203     J. Doe", "S04151996 Anniversary: J. Doe"}, 0},
+      {"ical4j-vcard-antoni-outlook2003.vcf", {"B01181980 Antoni Jozef Mylka jun."}, 0},
+      {"kcontacts-testfullvcard.vcf",
+       {"S04151996 Anniversary: Sherlock Holmes", "B10151953 Sherlock Holmes"},
+       0},
+      {"kcontacts-vcard10.vcf", {}, 0},
+      {"kcontacts-vcard_extension_case_normalization.vcf", {"S01011970 Anniversary: My Name"}, 0},
+      {"libical-leaktest.vcf", {"B09211963 Derik Stenerson"}, 0},
+      {"libical-user-cal.vcf", {}, 0, "vCalendar 1.1.4"},
+      {"horde-exdate.ics", {"S04281961 Little Joe 5B"}, 0},  // "(1961)" is its year
+      {"ical4j-2207678.ics", {}, 1},
+      {"ical4j-Australian32Holidays.ics",
+       {"S01012002 New Year", "S01262002 Australia Day", "S04252002 ANZAC Day", "B06102002 Queen",
+        "S12252002 Christmas", "S12262002 Boxing Day"},
+       4},
+      {"ical4j-blalor.ics", {}, 1},
+      {"ical4j-calconnect2.ics", {}, 1},
+      {"ical4j-invalid-korganizer.ics", {"B01162005 Ted"}, 0},
+      {"ical4j-zidestoreical4jbomb.ics", {}, 1},
+      {"icalendar-parsing_error.ics", {}, 2},
+      {"node-ical-badRRULE.ics", {}, 3},
+      {"node-ical-google-calendar-kiev-tz.ics", {}, 1},
+      {"node-ical-yearly-recurring-unicode.ics",
+       {"S07142012 F\xC3\xAAte Nationale - F\xC3\xA9ri\xC3\xA9"},
+       0},
+      {"vobject-radicale-0827.ics", {}, 1},
+      {"vobject-vobject_0050.ics", {}, 1},
+  };
+  for (const Case& c : cases) {
+    const Imported imported =
+        import_bytes(file_bytes(ZORV_TESTDATA "/import/" + std::string(c.file)), c.file);
+    EXPECT_NE(imported.error.find(c.error), std::string::npos) << c.file << ": " << imported.error;
+    if (*c.error != '\0') continue;
+    EXPECT_EQ(record_lines(imported), c.records) << c.file;
+    EXPECT_EQ(imported.skipped.size(), c.skipped) << c.file << "\n" << reasons(imported);
+    for (const Skipped& item : imported.skipped)
+      EXPECT_GT(item.line, 0u) << c.file << ": " << item.reason;
+  }
+  // --one-off: the RDATE that repeats DTSTART gives no second instance.
+  const Imported once = import_bytes(file_bytes(ZORV_TESTDATA "/import/ical4j-calconnect2.ics"),
+                                     "c", one_off_if(true));
+  EXPECT_EQ(record_lines(once), Lines{"S04112005 5 day daily repeating meeting"});
+}
+
+TEST(Import, RecordTexts) {
+  EXPECT_EQ(record_text("  a\tb\r\nc\x01\x7F "), "a b  c");
+  EXPECT_EQ(record_text(std::string(79, 'x') + " \xE2\x82\xAC"), std::string(79, 'x'));
+  EXPECT_EQ(record_text(std::string(100, 'y')), std::string(81, 'y'));
+  EXPECT_EQ(record_text(""), "");
+}
+
+}  // namespace
+}  // namespace zorv

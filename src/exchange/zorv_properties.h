@@ -1,0 +1,22 @@
+// What zorvbook export writes for zorvbook import to read back, and what
+// address books write that import reads as "no year".
+#ifndef ZORV_EXCHANGE_ZORV_PROPERTIES_H
+#define ZORV_EXCHANGE_ZORV_PROPERTIES_H
+
+#include <cstdint>
+
+namespace zorv {
+
+/// The year phones and address books write for a birthday without one, and
+/// the year an exported event starts in when its record shows none (no
+/// year, a hidden one, or one B.C.): a leap year, so that 29 February
+/// exists. Import reads it as no year.
+constexpr int32_t placeholder_year = 1604;
+
+/// The property in which export writes the year a record shows, so that
+/// import reads back a year that DTSTART cannot hold (one B.C., or 9999).
+constexpr const char* zorv_year_property = "X-ZORV-YEAR";
+
+}  // namespace zorv
+
+#endif  // ZORV_EXCHANGE_ZORV_PROPERTIES_H

@@ -1,0 +1,22 @@
+#include "settings/shown_date.h"
+
+#include "date/gregorian.h"
+
+namespace zorv {
+
+void complete_shown_date(ShownDate& date) {
+  date.day_of_year = day_of_year(date.year, date.month, date.day);
+  date.weekday = weekday(date.year, date.month, date.day);
+  date.jdn = julian_day_number(date.year, date.month, date.day);
+}
+
+ShownDate shown_date(int32_t year, int32_t month, int32_t day) {
+  ShownDate date;
+  date.year = year;
+  date.month = month;
+  date.day = day;
+  complete_shown_date(date);
+  return date;
+}
+
+}  // namespace zorv

@@ -1,0 +1,96 @@
+#include "zorvbook/terminal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "agenda/upcoming.h"
+#include "book/inputs.h"
+#include "book/text.h"
+#include "datebook/library.h"
+
+namespace zorv {
+
+bool Terminal::write(std::string_view text) {
+  if (failed_) return false;
+  if (fwrite(text.data(), 1, text.size(), out_) != text.size()) {
+    failed_ = true;
+    error_ = errno;
+  }
+  return !failed_;
+}
+
+bool Terminal::flush() {
+  errno = 0;
+  if (!failed_ && (fflush(out_) != 0 || ferror(out_))) {
+    failed_ = true;
+    error_ = errno;
+  }
+  return !failed_;
+}
+
+void Terminal::say(const std::string& message) {
+  flush();  // what was printed before comes first in a shared file
+  fprintf(err_, "zorvbook: %s\n", printable(message).c_str());
+}
+
+void Terminal::diagnostic(const Diagnostic& diagnostic, bool to_output) {
+  const std::string line = render(diagnostic);
+  if (to_output) {
+    write(line);
+  } else {
+    fputs(line.c_str(), err_);
+  }
+}
+
+int Terminal::usage_error(const std::string& reason) {
+  fprintf(err_, "zorvbook: %s (see zorvbook --help)\n", printable(reason).c_str());
+  return usage_status;
+}
+
+int Terminal::finish(int status) {
+  flush();
+  if (close_out_) {
+    errno = 0;
+    if (fclose(out_) != 0 && !failed_) {
+      failed_ = true;
+      error_ = errno;
+    }
+    close_out_ = false;
+  }
+  if (!failed_) return status;
+  fprintf(err_, "zorvbook: cannot write standard output: %s\n",
+          error_ != 0 ? strerror(error_) : "write error");
+  return 1;
+}
+
+ShownDate today() {
+  tzset();
+  const time_t now = time(nullptr);
+  struct tm local;
+  if (localtime_r(&now, &local) == nullptr) return shown_date(1970, 1, 1);
+  return shown_date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+int library_unreadable(Terminal& terminal, const std::string& library, int error) {
+  char tried[library_dir_room];
+  library_access_dir(library.c_str(), tried);
+  terminal.say(std::string("cannot read the library directory '") +
+               (tried[0] != '\0' ? tried : ".") + "': " + strerror(error));
+  return 1;
+}
+
+std::string library_problem(const std::string& library) {
+  if (library.empty()) return path_problem(library);
+  if (library.size() > library_dir_max)
+    return "the library directory is longer than 255 characters";
+  return "";
+}
+
+int report_unread(Terminal& terminal, const std::vector<Unread>& unread) {
+  for (const Unread& file : unread) terminal.say(file.path + ": " + read_problem(file.outcome));
+  return unread.empty() ? 0 : 1;
+}
+
+}  // namespace zorv
