@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "datebook/format.h"
-#include "zorvbook/add.h"
+#include "writing/add.h"
 
 using namespace zorv;
 

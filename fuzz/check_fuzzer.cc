@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "checker/checker.h"
 #include "datebook/format.h"
 #include "datebook/reader.h"
-#include "records/shown_date.h"
-#include "zorvbook/check.h"
+#include "settings/shown_date.h"
 
 using namespace zorv;
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "zorvbook/import.h"
-#include "zorvbook/records.h"
+#include "book/record_lines.h"
+#include "exchange/import.h"
 
 using namespace zorv;
 

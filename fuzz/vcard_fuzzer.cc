@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "zorvbook/import.h"
-#include "zorvbook/records.h"
-#include "zorvbook/vcard.h"
+#include "book/record_lines.h"
+#include "exchange/import.h"
+#include "exchange/vcard.h"
 
 using namespace zorv;
 
