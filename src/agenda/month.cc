@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "book/names.h"
 #include "date/gregorian.h"
+#include "date/names.h"
 #include "platform/ascii.h"
 
 namespace zorv {

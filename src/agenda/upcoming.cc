@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "book/diagnostics.h"
-#include "book/names.h"
 #include "date/gregorian.h"
+#include "date/names.h"
 #include "datebook/library.h"
 #include "platform/ascii.h"
 

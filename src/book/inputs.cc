@@ -89,34 +89,4 @@ std::vector<std::string> import_files(const std::vector<std::string>& inputs, st
   return files;
 }
 
-bool read_input(const std::string& path, std::string& bytes, std::string& error) {
-  const bool standard_input = path == "-";
-  const std::string shown = standard_input ? "standard input" : path;
-  if (!standard_input && path.empty()) {
-    error = path_problem(path);
-    return false;
-  }
-  const int fd = standard_input ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot read " + shown + ": " + strerror(errno);
-    return false;
-  }
-  bytes.clear();
-  char buffer[65536];
-  int failure = 0;
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failure = errno;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  if (!standard_input) close(fd);
-  if (failure != 0) {
-    error = "cannot read " + shown + ": " + strerror(failure);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace zorv

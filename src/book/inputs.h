@@ -42,10 +42,6 @@ std::string read_problem(const ReadOutcome& outcome);
 /// be read is said in error.
 std::vector<std::string> import_files(const std::vector<std::string>& inputs, std::string& error);
 
-/// Reads a whole file, or standard input for "-", into bytes; false with
-/// what went wrong in error.
-bool read_input(const std::string& path, std::string& bytes, std::string& error);
-
 }  // namespace zorv
 
 #endif  // ZORV_BOOK_INPUTS_H

@@ -3,28 +3,18 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "date/names.h"
+
 namespace zorv {
-
-// Indexed 1 to 12. February is spelled "Febuary", as ZORV has always
-// shown it: kept on purpose.
-static const char* const month_names[13] = {nullptr,   "January",  "Febuary", "March",  "April",
-                                            "May",     "June",     "July",    "August", "September",
-                                            "October", "November", "December"};
-
-// Indexed 0 = Sunday to 6.
-static const char* const weekday_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                             "Thursday", "Friday", "Saturday"};
 
 // Indexed by the last digit, 0 to 3.
 static const char* const suffixes[4] = {"th", "st", "nd", "rd"};
 
-const char* month_name(int32_t month) {
-  return month >= 1 && month <= 12 ? month_names[month] : nullptr;
-}
+// February is spelled "Febuary", as ZORV has always shown it: kept on
+// purpose.
+const char* month_name(int32_t month) { return month == 2 ? "Febuary" : english_month(month); }
 
-const char* weekday_name(int32_t weekday) {
-  return weekday >= 0 && weekday <= 6 ? weekday_names[weekday] : nullptr;
-}
+const char* weekday_name(int32_t weekday) { return english_weekday(weekday); }
 
 const char* ordinal_suffix(int32_t n) {
   int32_t r = n % 100;

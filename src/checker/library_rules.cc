@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "book/inputs.h"
-#include "book/names.h"
 #include "checker/checker.h"
+#include "date/names.h"
 #include "datebook/library.h"
 #include "platform/dir_listing.h"
 #include "settings/settings.h"

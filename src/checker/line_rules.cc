@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "book/names.h"
 #include "book/text.h"
 #include "checker/checker.h"
+#include "date/names.h"
 #include "datebook/format.h"
 #include "datebook/reader.h"
 #include "platform/ascii.h"
@@ -178,7 +178,8 @@ class LineChecker final : public PieceSink {
   }
 
   // The text from column 11: UTF-8, without control characters that move
-  // the cursor when ZORV prints it.
+  // the cursor when ZORV prints it, and without characters that are there
+  // unseen.
   void check_text_bytes(const char* p, size_t body) {
     for (size_t i = text_offset; i < body;) {
       const size_t n = utf8_character_length(p + i, body - i);
@@ -194,6 +195,12 @@ class LineChecker final : public PieceSink {
         warning(i, format("the text holds a control character (%s), which ZORV prints as it is: "
                           "it can move the cursor or change the terminal",
                           printable(character).c_str()));
+        return;
+      }
+      if (const char* name = n > 1 ? invisible_character_name(code_point(character)) : nullptr) {
+        warning(i, format("the text holds %s %s, which is not seen when ZORV prints it but "
+                          "changes how the line reads: leave it out",
+                          code_point_text(code_point(character)).c_str(), name));
         return;
       }
       i += n;
@@ -266,7 +273,7 @@ class LineChecker final : public PieceSink {
   const CheckContext& context_;
   Diagnostics& diagnostics_;
   FileFacts& facts_;
-  Place place_{0, 0};
+  Place place_{0, 0, 0};
   size_t long_line_ = 0;  // the line whose last piece was a full one
   size_t said_long_line_ = 0;
   bool said_return_ = false;

@@ -31,10 +31,11 @@ void dispatch(const char* piece, size_t length, Place place, DatebookSink& sink)
   }
 }
 
-// The place of the piece after one that starts at place.
-Place after(const char* piece, size_t length, Place place) {
-  return piece[length - 1] == '\n' ? Place{place.line + 1, 1}
-                                   : Place{place.line, place.column + length};
+// The place of the piece after one that starts at place, the reader now
+// standing after it.
+Place after(const char* piece, size_t length, Place place, const TextReader& reader) {
+  return piece[length - 1] == '\n' ? Place{place.line + 1, 1, reader.offset()}
+                                   : Place{place.line, place.column + length, reader.offset()};
 }
 
 ReadOutcome outcome_of(const TextReader& reader) {
@@ -52,14 +53,14 @@ ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day
       // Once the sink is full the file ends: the line just read is discarded
       // (and so are the lines for other days passed over before it).
       if (sink.full()) break;
-      dispatch(piece, length, Place{0, 0}, sink);
+      dispatch(piece, length, Place{0, 0, 0}, sink);
     }
   } else {
-    Place place{1, 1};
+    Place place{1, 1, reader.offset()};
     while (reader.next_line(piece, length)) {
       if (sink.full()) break;
       dispatch(piece, length, place, sink);
-      place = after(piece, length, place);
+      place = after(piece, length, place, reader);
     }
   }
   return outcome_of(reader);
@@ -78,9 +79,9 @@ ReadOutcome open_reader(TextReader& reader, int dir_fd, const char* path,
 void deliver_pieces(TextReader& reader, PieceSink& sink) {
   const char* piece;
   size_t length;
-  Place place{1, 1};
+  Place place{1, 1, reader.offset()};
   while (reader.next_line(piece, length) && sink.piece(piece, length, place)) {
-    place = after(piece, length, place);
+    place = after(piece, length, place, reader);
   }
 }
 

@@ -26,11 +26,14 @@ struct EntryTable {
 };
 
 /// Where a piece of a line starts in its file: the physical line and the
-/// column of its first byte, both from 1; 0 and 0 where reading passes over
-/// lines without counting them.
+/// column of its first byte, both from 1, and the offset of that byte in
+/// the file as it is stored (before a carriage return and line feed became
+/// one line feed); all 0 where reading passes over lines without counting
+/// them.
 struct Place {
   size_t line;
   size_t column;
+  uint64_t offset;
 };
 
 /// What reading a datebook hands on, in the order of the file.

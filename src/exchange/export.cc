@@ -1,14 +1,17 @@
 #include "exchange/export.h"
 
 #include <libical/ical.h>
+#include <utf8proc.h>
 
+#include <charconv>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "book/inputs.h"
-#include "book/names.h"
 #include "book/text.h"
 #include "date/gregorian.h"
+#include "date/names.h"
 #include "datebook/format.h"
 #include "datebook/library.h"
 #include "datebook/reader.h"
@@ -25,23 +28,71 @@ struct ExportRecord {
   bool birthday;
   int32_t month;
   int32_t day;
-  int32_t year;  // as ZORV shows it: 0 when it shows none or hides it
+  int32_t year;  // 0 when it has none
+  bool hide_year;
   std::string text;
 };
 
-// The same value for the same record in every run: 64-bit FNV-1a of what
-// the record shows.
-uint64_t hash_of(const ExportRecord& record) {
+uint64_t fnv1a(std::string_view bytes) {
   uint64_t hash = 0xCBF29CE484222325ULL;
-  const std::string key =
-      format("%c%02d%02d%d|", record.birthday ? 'B' : 'S', record.month, record.day, record.year) +
-      record.text;
-  for (unsigned char c : key) hash = (hash ^ c) * 0x100000001B3ULL;
+  for (const unsigned char c : bytes) hash = (hash ^ c) * 0x100000001B3ULL;
   return hash;
+}
+
+// The same value for the same record in every run: 64-bit FNV-1a of all
+// it holds.
+uint64_t content_hash(const ExportRecord& record) {
+  return fnv1a(format("%c%02d%02d%d%c|", record.birthday ? 'B' : 'S', record.month, record.day,
+                      record.year, record.hide_year ? 'C' : ' ') +
+               record.text);
+}
+
+// What an event is known by in a calendar that holds it: the record's kind
+// and its text (in Unicode NFC, case folded, spaces made one), never its
+// date, so that a corrected date or year updates the event a client
+// already holds instead of adding a second one.
+uint64_t identity_hash(const ExportRecord& record) {
+  std::string folded;
+  if (utf8proc_uint8_t* mapped = nullptr;
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(record.text.c_str()), 0, &mapped,
+                   static_cast<utf8proc_option_t>(UTF8PROC_NULLTERM | UTF8PROC_STABLE |
+                                                  UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD)) >= 0) {
+    folded = reinterpret_cast<const char*>(mapped);
+    free(mapped);
+  } else {
+    folded = record.text;
+  }
+  std::string key(1, record.birthday ? 'B' : 'S');
+  bool space = true;  // none at the start
+  for (const char c : folded) {
+    const bool blank = c == ' ' || c == '\t';
+    if (blank && space) continue;
+    key += blank ? ' ' : c;
+    space = blank;
+  }
+  if (!key.empty() && key.back() == ' ') key.pop_back();
+  return fnv1a(key);
 }
 
 std::string year_text(int32_t year) {
   return year > 0 ? std::to_string(year) : std::to_string(-year) + " B.C.";
+}
+
+// The last second iCalendar's four-digit years hold: 9999-12-31T23:59:59Z.
+constexpr long long last_stamp = 253402300799LL;
+
+icaltimetype stamp_time(time_t stamp) {
+  struct tm utc;
+  gmtime_r(&stamp, &utc);
+  icaltimetype time = icaltime_null_time();
+  time.year = utc.tm_year + 1900;
+  time.month = utc.tm_mon + 1;
+  time.day = utc.tm_mday;
+  time.hour = utc.tm_hour;
+  time.minute = utc.tm_min;
+  time.second = utc.tm_sec;
+  time.zone = icaltimezone_get_utc_timezone();
+  return time;
 }
 
 icaltimetype date_of(int32_t year, int32_t month, int32_t day) {
@@ -54,11 +105,13 @@ icaltimetype date_of(int32_t year, int32_t month, int32_t day) {
 }
 
 // One event as text, with its line ends.
-std::string event_text(const ExportRecord& record, uint64_t hash, LeapDay leap_day,
+std::string event_text(const ExportRecord& record, const std::string& uid, LeapDay leap_day,
                        const icaltimetype& stamp) {
   const bool leap_day_record = record.month == 2 && record.day == 29;
+  // The year ZORV shows, 0 for none or a hidden one.
+  const int32_t shown_year = record.hide_year ? 0 : record.year;
   // A year of ours only where the next day still has one (9999 does not).
-  int32_t start_year = record.year >= 1 && record.year <= 9998 ? record.year : placeholder_year;
+  int32_t start_year = shown_year >= 1 && shown_year <= 9998 ? shown_year : placeholder_year;
   if (leap_day_record && !is_leap_year(start_year)) start_year = placeholder_year;
   const icaltimetype start = date_of(start_year, record.month, record.day);
   icaltimetype end = start;
@@ -74,7 +127,6 @@ std::string event_text(const ExportRecord& record, uint64_t hash, LeapDay leap_d
                                         : "FREQ=YEARLY;BYYEARDAY=60";
   }
   icalcomponent* event = icalcomponent_new_vevent();
-  const std::string uid = format("%016llx@zorvbook", static_cast<unsigned long long>(hash));
   icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
   icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
   icalcomponent_add_property(event, icalproperty_new_dtstart(start));
@@ -84,12 +136,22 @@ std::string event_text(const ExportRecord& record, uint64_t hash, LeapDay leap_d
   icalcomponent_add_property(
       event, icalproperty_new_categories(record.birthday ? "Birthday" : "On this day"));
   icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
-  if (record.year != 0) {
-    const std::string description = (record.birthday ? "Born in " : "In ") + year_text(record.year);
+  if (shown_year != 0) {
+    const std::string description = (record.birthday ? "Born in " : "In ") + year_text(shown_year);
     icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));
+  }
+  // The record's own year and its hidden-year flag, for import to read
+  // back the line as it was; calendars pass over properties they do not
+  // know.
+  if (record.year != 0) {
     icalproperty* year = icalproperty_new_x(std::to_string(record.year).c_str());
     icalproperty_set_x_name(year, zorv_year_property);
     icalcomponent_add_property(event, year);
+  }
+  if (record.hide_year) {
+    icalproperty* hidden = icalproperty_new_x("TRUE");
+    icalproperty_set_x_name(hidden, zorv_hide_year_property);
+    icalcomponent_add_property(event, hidden);
   }
   char* text = icalcomponent_as_ical_string_r(event);
   std::string written = text != nullptr ? text : "";
@@ -116,36 +178,58 @@ void calendar_frame(std::string& head, std::string& tail) {
   head = whole.substr(0, end == std::string::npos ? whole.size() : end);
 }
 
-// The hashes of the events written: open addressing in one array, 16
-// bytes a record at most, where a node-based set takes three times that.
-class HashSet {
+// The events written, by their identity: open addressing in one array of
+// 16 bytes a slot, the identity and the content of the first record of
+// it, where a node-based map takes three times that; the few identities
+// that more records share (the same text on other days) keep the contents
+// of the others beside it.
+class EventIds {
  public:
-  // True when the hash was not there yet.
-  bool insert(uint64_t hash) {
-    if (hash == 0) hash = 1;  // 0 marks a free slot
+  // The number of the record among those of its identity, from 1, or 0
+  // when the same record was written before.
+  uint32_t insert(uint64_t identity, uint64_t content) {
+    if (identity == 0) identity = 1;  // 0 marks a free slot
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i] == hash) return false;
-      if (slots_[i] == 0) {
-        slots_[i] = hash;
+    for (size_t i = identity & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.identity == 0) {
+        slot = Slot{identity, content};
         ++count_;
-        return true;
+        return 1;
       }
+      if (slot.identity != identity) continue;
+      if (slot.first_content == content) return 0;
+      std::vector<uint64_t>& others = more_[identity];
+      for (const uint64_t other : others) {
+        if (other == content) return 0;
+      }
+      others.push_back(content);
+      return static_cast<uint32_t>(others.size() + 1);
     }
   }
 
  private:
+  struct Slot {
+    uint64_t identity;
+    uint64_t first_content;
+  };
   void grow() {
-    std::vector<uint64_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2, Slot{0, 0});
     old.swap(slots_);
-    count_ = 0;
-    for (uint64_t hash : old) {
-      if (hash != 0) insert(hash);
+    for (const Slot& slot : old) {
+      if (slot.identity == 0) continue;
+      for (size_t i = slot.identity & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i].identity == 0) {
+          slots_[i] = slot;
+          break;
+        }
+      }
     }
   }
 
-  std::vector<uint64_t> slots_;
+  std::vector<Slot> slots_;
   size_t count_ = 0;
+  std::unordered_map<uint64_t, std::vector<uint64_t>> more_;
 };
 
 // Reads every input, or only opens it (probe), as ZORV reads it.
@@ -220,7 +304,7 @@ class Events final : public LibrarySink {
  public:
   Events(const ExportRequest& request, Diagnostics& diagnostics, const ExportWrite& write)
       : request_(request), diagnostics_(diagnostics), write_(write) {
-    stamp_ = icaltime_from_timet_with_zone(request.stamp, 0, icaltimezone_get_utc_timezone());
+    stamp_ = stamp_time(request.stamp);
   }
 
   void message(const char*, size_t) override {}
@@ -253,12 +337,20 @@ class Events final : public LibrarySink {
       diagnostics_.warning(file_, place.line, place.column + text_offset,
                            "the text is not UTF-8: it is exported as Windows-1252 text");
     }
-    const ExportRecord exported{record.kind == EntryKind::birthday, record.month, record.day,
-                                record.hide_year ? 0 : record.year,
+    const ExportRecord exported{record.kind == EntryKind::birthday,
+                                record.month,
+                                record.day,
+                                record.year,
+                                record.hide_year,
                                 without_controls(utf8_or_windows_1252(text))};
-    const uint64_t hash = hash_of(exported);
-    if (!written_.insert(hash)) return;  // a record written twice is one event
-    if (!write_(event_text(exported, hash, request_.leap_day, stamp_))) failed = true;
+    const uint64_t identity = identity_hash(exported);
+    const uint32_t number = written_.insert(identity, content_hash(exported));
+    if (number == 0) return;  // a record written twice is one event
+    const std::string uid =
+        number == 1
+            ? format("%016llx@zorvbook", static_cast<unsigned long long>(identity))
+            : format("%016llx-%u@zorvbook", static_cast<unsigned long long>(identity), number);
+    if (!write_(event_text(exported, uid, request_.leap_day, stamp_))) failed = true;
   }
 
   bool failed = false;
@@ -268,12 +360,27 @@ class Events final : public LibrarySink {
   Diagnostics& diagnostics_;
   const ExportWrite& write_;
   icaltimetype stamp_;
-  HashSet written_;
+  EventIds written_;
   std::string file_;
   int32_t file_month_ = 0;
 };
 
 }  // namespace
+
+std::string parse_stamp(std::string_view text, time_t& stamp) {
+  const std::string shown(text);
+  long long seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return "SOURCE_DATE_EPOCH is '" + shown + "', not a whole number of seconds since 1970";
+  }
+  if (seconds < 0 || seconds > last_stamp) {
+    return "SOURCE_DATE_EPOCH is " + shown +
+           ", a time outside the years 1970 to 9999 that an iCalendar DTSTAMP can hold";
+  }
+  stamp = static_cast<time_t>(seconds);
+  return "";
+}
 
 bool export_calendar(const ExportRequest& request, Diagnostics& diagnostics,
                      const ExportWrite& write) {

@@ -26,8 +26,14 @@ struct ExportRequest {
   /// datebook files.
   std::vector<std::string> paths;
   LeapDay leap_day = LeapDay::zorv;
-  time_t stamp = 0;  // the DTSTAMP of every event
+  time_t stamp = 0;  // the DTSTAMP of every event: a time of the years 1970 to 9999
 };
+
+/// Reads a time for DTSTAMP as SOURCE_DATE_EPOCH gives it: a whole number
+/// of seconds since 1970 that falls before the year 10000 (iCalendar's
+/// years have four digits). Returns "" and sets stamp, or why it is not
+/// one.
+std::string parse_stamp(std::string_view text, time_t& stamp);
 
 /// Receives the calendar's text a part at a time; returns false when it
 /// could not take it, which ends the export.

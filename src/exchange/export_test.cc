@@ -22,7 +22,7 @@
 #include "testing/captured_output.h"
 #include "testing/temp_dir.h"
 #include "testing/zorv_day.h"
-#include "writing/file_write.h"
+#include "writing/merge.h"
 
 namespace zorv {
 namespace {
@@ -76,12 +76,16 @@ std::map<std::pair<int32_t, int32_t>, Day> calendar_days(const std::string& cale
       if (strcmp(icalproperty_get_categories(p), "Birthday") == 0) kind = "birthday";
     }
     int32_t shown_year = 0;
+    bool hidden = false;
     for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
       if (strcmp(icalproperty_get_x_name(p), "X-ZORV-YEAR") == 0) {
         shown_year = atoi(icalproperty_get_x(p));
       }
+      hidden = hidden || (strcmp(icalproperty_get_x_name(p), "X-ZORV-HIDE-YEAR") == 0 &&
+                          strcmp(icalproperty_get_x(p), "TRUE") == 0);
     }
+    if (hidden) shown_year = 0;
     const std::string text = icalcomponent_get_summary(event);
     const icaltimetype start = icalcomponent_get_dtstart(event);
     const icalrecurrencetype rule =
@@ -173,11 +177,10 @@ TEST(Export, ImportedBackShowsTheSame) {
   TempDir library, back;
   generated_library(library, 7);
   const Imported imported = import_bytes(exported({library.path()}), "export.ics");
-  EXPECT_EQ(imported.error, "");
+  EXPECT_EQ(imported.outcome.message, "");
   EXPECT_TRUE(imported.skipped.empty()) << imported.skipped.front().reason;
   MergeCount count;
-  EXPECT_EQ(merge_into(back.at("back.own"), sorted_unique(imported.records), count).status,
-            WriteResult::written);
+  EXPECT_TRUE(merge_into(back.at("back.own"), sorted_unique(imported.records), count).is_ok());
   const std::string calendar = exported({back.path()});
   for (int32_t year : {2024, 2027}) {
     for (int32_t month = 1; month <= 12; ++month) {
@@ -241,8 +244,13 @@ TEST(Export, HiddenYearsAndYearsBeforeChrist) {
   TempDir library;
   library.write("a.own", "B10261952CSecret\nS0315 -44 Ides of March\nS1225     Christmas\n");
   const std::string calendar = exported({library.path()});
-  // A hidden year shows nowhere; one B.C. only in the description.
-  EXPECT_EQ(calendar.find("1952"), std::string::npos);
+  // A hidden year shows nowhere a calendar shows: it is kept, with the flag,
+  // in properties of ours, for import to read back; one B.C. is only in the
+  // description.
+  const size_t secret = calendar.find("X-ZORV-YEAR:1952\r\nX-ZORV-HIDE-YEAR:TRUE\r\n");
+  EXPECT_NE(secret, std::string::npos);
+  EXPECT_EQ(calendar.find("1952"), secret + strlen("X-ZORV-YEAR:"));
+  EXPECT_EQ(calendar.rfind("1952"), calendar.find("1952"));
   EXPECT_NE(calendar.find("DTSTART;VALUE=DATE:16040315\r\n"), std::string::npos);
   EXPECT_NE(calendar.find("DESCRIPTION:In 44 B.C.\r\n"), std::string::npos);
   EXPECT_NE(calendar.find("DTSTART;VALUE=DATE:16041225\r\n"), std::string::npos);

@@ -34,16 +34,12 @@ std::string first_line(std::string_view bytes) {
 }
 
 // A character a record's text leaves out: a control character (C0, DEL,
-// C1), or one that changes the direction of the text after it
-// (LRE, RLE, PDF, LRO, RLO: U+202A to U+202E; LRI, RLI, FSI, PDI: U+2066
-// to U+2069), which would turn ZORV's line around. NUL ends the text
+// C1), and one that is there without being seen (invisible_character_name():
+// the bidirectional controls, which would turn ZORV's line around, the
+// zero-width spaces, the line and paragraph separators). NUL ends the text
 // anyway.
 bool is_left_out(std::string_view c) {
-  if (is_control_character(c)) return true;
-  const auto byte = [&c](size_t i) { return static_cast<unsigned char>(c[i]); };
-  if (c.size() != 3 || byte(0) != 0xE2) return false;
-  return (byte(1) == 0x80 && byte(2) >= 0xAA && byte(2) <= 0xAE) ||
-         (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9);
+  return is_control_character(c) || (c.size() > 1 && invisible_character_name(code_point(c)));
 }
 
 }  // namespace
@@ -101,8 +97,8 @@ Imported import_bytes(const std::string& bytes, const std::string& input,
   } else if (first == "BEGIN:VCALENDAR") {
     import_icalendar(bytes, input, options, imported);
   } else {
-    imported.error =
-        input + " is neither a vCard file (BEGIN:VCARD) nor an iCalendar file (BEGIN:VCALENDAR)";
+    imported.outcome = Outcome::failure(
+        input + " is neither a vCard file (BEGIN:VCARD) nor an iCalendar file (BEGIN:VCALENDAR)");
   }
   return imported;
 }

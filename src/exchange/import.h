@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "book/outcome.h"
 #include "datebook/format.h"
 
 namespace zorv {
@@ -21,7 +22,7 @@ struct Skipped {
 struct Imported {
   std::vector<RecordLine> records;
   std::vector<Skipped> skipped;
-  std::string error;  // set when the input as a whole cannot be read
+  Outcome outcome;  // failed when the input as a whole cannot be read
 };
 
 /// How to import.
@@ -45,8 +46,8 @@ void import_icalendar(const std::string& bytes, const std::string& input,
                       const ImportOptions& options, Imported& imported);
 
 /// A text as a record holds it: in Unicode NFC, line breaks and tabs as
-/// spaces, other control characters (C0, DEL, C1) and the bidirectional
-/// embedding, override and isolate characters left out, spaces at the ends
+/// spaces, other control characters (C0, DEL, C1) and the characters that
+/// are there without being seen (invisible_character_name()) left out, spaces at the ends
 /// trimmed, cut to 81 bytes before any UTF-8 character the cut would split.
 /// The text must be UTF-8.
 std::string record_text(const std::string& text);

@@ -288,7 +288,7 @@ void import_icalendar(const std::string& bytes, const std::string& input,
     root = icalparser_parse_string((bytes + "\r\nEND:VCALENDAR\r\n").c_str());
   }
   if (root == nullptr) {
-    imported.error = input + " cannot be read as an iCalendar file";
+    imported.outcome = Outcome::failure(input + " cannot be read as an iCalendar file");
     return;
   }
   std::vector<icalcomponent*> calendars;
@@ -304,9 +304,10 @@ void import_icalendar(const std::string& bytes, const std::string& input,
     icalproperty* version = icalcomponent_get_first_property(calendar, ICAL_VERSION_PROPERTY);
     const char* number = version != nullptr ? icalproperty_get_version(version) : nullptr;
     if (number != nullptr && strcmp(number, "2.0") != 0) {
-      imported.error = input + " is a vCalendar " + number +
-                       " file, which zorvbook does not read: export the calendar as iCalendar "
-                       "(version 2.0)";
+      imported.outcome =
+          Outcome::failure(input + " is a vCalendar " + number +
+                           " file, which zorvbook does not read: export the calendar as iCalendar "
+                           "(version 2.0)");
       icalcomponent_free(root);
       return;
     }
@@ -449,6 +450,7 @@ void import_icalendar(const std::string& bytes, const std::string& input,
     }
     EntryKind kind = birthday && yearly ? EntryKind::birthday : EntryKind::event;
     std::string text = event.summary;
+    const char* hidden = x_property(event.component, zorv_hide_year_property);
     if (server.is_one) {
       kind = server.kind;
       year = server.year;
@@ -465,7 +467,9 @@ void import_icalendar(const std::string& bytes, const std::string& input,
     if (kind == EntryKind::birthday && !server.is_one) text = birthday_name(text);
     if (year < record_year_min || year > record_year_max) year = 0;
     if (!event.uid.empty()) done.insert({event.uid, month, day});
-    imported.records.push_back(new_record(kind, month, day, year, record_text(text)));
+    RecordLine record = new_record(kind, month, day, year, record_text(text));
+    record.hide_year = hidden != nullptr && equal_ignoring_case(hidden, "TRUE");
+    imported.records.push_back(record);
   }
   icalcomponent_free(root);
 }

@@ -218,7 +218,7 @@ TEST(Import, FromCalendars) {
   };
   for (const Case& c : cases) {
     const Imported imported = import_bytes(c.bytes, "in.ics", one_off_if(c.one_off));
-    EXPECT_EQ(imported.error, "") << c.rule;
+    EXPECT_EQ(imported.outcome.message, "") << c.rule;
     EXPECT_EQ(record_lines(imported), c.records) << c.rule << "\n" << reasons(imported);
     if (*c.skipped == '\0') {
       EXPECT_EQ(reasons(imported), "") << c.rule;
@@ -236,7 +236,7 @@ TEST(Import, ServerBirthdayCalendars) {
   const Imported imported =
       import_bytes(file_bytes(ZORV_TESTDATA "/import/nextcloud-contact-birthdays.ics"),
                    "birthdays.ics", one_off_if(false));
-  EXPECT_EQ(imported.error, "");
+  EXPECT_EQ(imported.outcome.message, "");
   EXPECT_EQ(reasons(imported), "");
   EXPECT_EQ(
       record_lines(imported),

@@ -14,10 +14,11 @@ namespace zorv {
 namespace {
 
 TEST(Import, WhatIsNotAContactOrACalendar) {
-  EXPECT_NE(import_bytes("hello\n", "x").error.find("neither a vCard"), std::string::npos);
-  EXPECT_NE(import_bytes("", "x").error.find("neither a vCard"), std::string::npos);
+  EXPECT_NE(import_bytes("hello\n", "x").outcome.message.find("neither a vCard"),
+            std::string::npos);
+  EXPECT_NE(import_bytes("", "x").outcome.message.find("neither a vCard"), std::string::npos);
   EXPECT_NE(import_bytes("BEGIN:VCALENDAR\nVERSION:1.0\nEND:VCALENDAR\n", "x")
-                .error.find("vCalendar 1.0"),
+                .outcome.message.find("vCalendar 1.0"),
             std::string::npos);
   // Told apart by what they hold, not by their names.
   EXPECT_EQ(record_lines(import_bytes(card("FN:Ann\r\nBDAY:19800118\r\n"), "cal.ics")),
@@ -71,7 +72,8 @@ TEST(Import, RealFiles) {
   for (const Case& c : cases) {
     const Imported imported =
         import_bytes(file_bytes(ZORV_TESTDATA "/import/" + std::string(c.file)), c.file);
-    EXPECT_NE(imported.error.find(c.error), std::string::npos) << c.file << ": " << imported.error;
+    EXPECT_NE(imported.outcome.message.find(c.error), std::string::npos)
+        << c.file << ": " << imported.outcome.message;
     if (*c.error != '\0') continue;
     EXPECT_EQ(record_lines(imported), c.records) << c.file;
     EXPECT_EQ(imported.skipped.size(), c.skipped) << c.file << "\n" << reasons(imported);

@@ -105,7 +105,7 @@ TEST(Import, FromVcards) {
   };
   for (const Case& c : cases) {
     const Imported imported = import_bytes(c.bytes, "in.vcf");
-    EXPECT_EQ(imported.error, "") << c.rule;
+    EXPECT_EQ(imported.outcome.message, "") << c.rule;
     EXPECT_EQ(record_lines(imported), c.records) << c.rule;
     if (*c.skipped == '\0') {
       EXPECT_EQ(reasons(imported), "") << c.rule;

@@ -17,6 +17,11 @@ constexpr int32_t placeholder_year = 1604;
 /// import reads back a year that DTSTART cannot hold (one B.C., or 9999).
 constexpr const char* zorv_year_property = "X-ZORV-YEAR";
 
+/// The property, TRUE when it is there, in which export says that ZORV
+/// shows a record without its year (column 10 is C), so that import reads
+/// back the line as it was.
+constexpr const char* zorv_hide_year_property = "X-ZORV-HIDE-YEAR";
+
 }  // namespace zorv
 
 #endif  // ZORV_EXCHANGE_ZORV_PROPERTIES_H

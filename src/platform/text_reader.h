@@ -87,6 +87,11 @@ class TextReader {
   template <size_t shortest, class Skippable>
   void skip_whole_lines(Skippable&& skippable);
 
+  /// The offset in the file, as it is stored, of the first byte not yet
+  /// delivered: after a byte-order mark that was skipped, and counting a
+  /// carriage return and line feed as the two bytes they are.
+  uint64_t offset() const { return read_ - (end_ - begin_); }
+
   /// The errno of a read that failed and so ended the file early, or 0.
   int error() const { return error_; }
 

@@ -2,69 +2,33 @@
 
 #include <cstring>
 
+#include "book/dates.h"
 #include "book/diagnostics.h"
-#include "book/names.h"
+#include "book/encoding.h"
 #include "book/record_lines.h"
 #include "book/text.h"
-#include "date/gregorian.h"
 #include "datebook/reader.h"
-#include "platform/ascii.h"
 #include "platform/utf8.h"
+#include "writing/datebook_lines.h"
+#include "writing/file_write.h"
+#include "writing/merge.h"
 
 namespace zorv {
 
 namespace {
 
-// YYYY-MM-DD (a year B.C. as -YYY-MM-DD) or --MM-DD, as vCard writes a date
-// without a year. Returns "" and fills year (0 for none), month and day.
-std::string parse_date(const std::string& text, int32_t& year, int32_t& month, int32_t& day) {
-  const auto digits = [&text](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-      if (!is_ascii_digit(text[i])) return false;
-    }
-    return from < to;
-  };
-  const std::string shown = "'" + text + "'";
-  size_t month_at;
-  if (text.size() == 7 && text.compare(0, 2, "--") == 0 && text[4] == '-') {
-    year = 0;
-    month_at = 2;
-  } else {
-    const size_t dash = text.find('-', text[0] == '-' ? 1 : 0);
-    if (dash == std::string::npos || text.size() != dash + 6 || text[dash + 3] != '-' ||
-        !digits(text[0] == '-' ? 1 : 0, dash)) {
-      return shown + " is not a date: write it YYYY-MM-DD, or --MM-DD without a year";
-    }
-    if (dash - (text[0] == '-' ? 1 : 0) > 4) {
-      return "the year of " + shown + " does not fit the four columns of a record";
-    }
-    year = field_to_int(text.data(), dash);
-    if (year == 0) return "there is no year 0 (1 B.C. is -001)";
-    if (year < record_year_min || year > record_year_max) {
-      return "the year of " + shown + " does not fit the four columns of a record";
-    }
-    month_at = dash + 1;
-  }
-  if (!digits(month_at, month_at + 2) || !digits(month_at + 3, month_at + 5)) {
-    return shown + " is not a date: write it YYYY-MM-DD, or --MM-DD without a year";
-  }
-  month = field_to_int(text.data() + month_at, 2);
-  day = field_to_int(text.data() + month_at + 3, 2);
-  const bool exists = year == 0 ? is_record_date(month, day) : is_valid_date(year, month, day) != 0;
-  if (!exists) {
-    if (month < 1 || month > 12) return format("there is no month %02d", month);
-    if (year != 0 && month == 2 && day == 29) {
-      return format("%d is not a leap year: it has no 29 February", year);
-    }
-    return format("%s has no day %d", english_month(month), day);
-  }
-  return "";
+// A word in a date's place that starts like an option but is a date:
+// --MM-DD, or a year B.C. (-044-03-15).
+bool is_date_word(const std::string& word) {
+  WrittenDate date;
+  return read_iso_date(word, date, true) ||
+         (word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9');
 }
 
 }  // namespace
 
 std::string add_text_problem(const std::string& text) {
-  if (text.empty()) return "give the text of the line";
+  if (text.find_first_not_of(' ') == std::string::npos) return "give the text of the line";
   if (!is_utf8(text.data(), text.size())) return "the text is not UTF-8";
   for (size_t i = 0; i < text.size();) {
     const size_t n = utf8_character_length(text.data() + i, text.size() - i);
@@ -75,6 +39,13 @@ std::string add_text_problem(const std::string& text) {
     if (is_control_character(character)) return "the text holds a control character";
     i += n;
   }
+  if (const Invisible invisible = find_invisible(text); invisible.length != 0) {
+    return format(
+        "the text holds %s %s, which is not seen but changes how the line reads, at "
+        "column %zu of the line: leave it out",
+        code_point_text(invisible.code_point).c_str(), invisible.name,
+        text_offset + 1 + invisible.offset);
+  }
   if (text.size() > record_text_max) {
     return format("the text is %zu bytes; ZORV shows at most %zu", text.size(), record_text_max);
   }
@@ -83,27 +54,33 @@ std::string add_text_problem(const std::string& text) {
 
 std::string parse_add(const std::vector<std::string>& words, AddRequest& request) {
   request = AddRequest{};
-  std::vector<std::string> rest;
-  bool hide_year = false, options_over = false;
+  std::vector<std::string> rest;  // the words that are not options, in order
+  bool hide_year = false, options_over = false, into_given = false;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
-    const bool at_date = rest.size() == 1 && (rest[0] == "birthday" || rest[0] == "event");
-    if (options_over || at_date || word.empty() || word[0] != '-' || word == "-") {
+    if (options_over || word.size() < 2 || word[0] != '-' || is_date_word(word)) {
       rest.push_back(word);
     } else if (word == "--") {
       options_over = true;
     } else if (word == "--into") {
       if (i + 1 == words.size()) return "--into needs the datebook file";
       request.into = words[++i];
+      if (request.into.empty()) return "--into needs the datebook file: it is empty";
+      into_given = true;
     } else if (word.compare(0, 7, "--into=") == 0) {
       request.into = word.substr(7);
+      if (request.into.empty()) return "--into= needs the datebook file after the =";
+      into_given = true;
     } else if (word == "--hide-year") {
       hide_year = true;
+    } else if (word == "--help" || word == "-h") {
+      request.help = true;
+      return "";
     } else {
       return "no such option: " + word;
     }
   }
-  if (request.into.empty()) return "give the datebook to add to with --into FILE";
+  if (!into_given) return "give the datebook to add to with --into FILE";
   if (rest.empty()) return "say what to add: birthday, event or message";
   const std::string& kind = rest[0];
   size_t text_from = 1;
@@ -113,12 +90,12 @@ std::string parse_add(const std::vector<std::string>& words, AddRequest& request
   } else if (kind == "birthday" || kind == "event") {
     if (rest.size() < 2) return "give the date of the " + kind + ": YYYY-MM-DD or --MM-DD";
     if (hide_year && kind == "event") return "--hide-year is for birthdays";
-    int32_t year = 0, month = 0, day = 0;
-    if (const std::string problem = parse_date(rest[1], year, month, day); !problem.empty()) {
+    WrittenDate date;
+    if (const std::string problem = parse_record_date(rest[1], date); !problem.empty()) {
       return problem;
     }
-    request.record = new_record(kind == "birthday" ? EntryKind::birthday : EntryKind::event, month,
-                                day, year, "");
+    request.record = new_record(kind == "birthday" ? EntryKind::birthday : EntryKind::event,
+                                date.month, date.day, date.year, "");
     request.record.hide_year = hide_year;
     text_from = 2;
   } else {
@@ -140,38 +117,57 @@ std::string parse_add(const std::vector<std::string>& words, AddRequest& request
   return "";
 }
 
-WriteResult add_line(const AddRequest& request, bool& already_there) {
+Outcome add_line(const AddRequest& request, bool& already_there) {
   already_there = false;
   if (!request.message) {
     if (const std::string problem = target_record_problem(request.into, request.record);
         !problem.empty()) {
-      return WriteResult{WriteResult::refused, problem};
+      return Outcome::refusal(problem);
     }
   }
-  const Change add = [&](const std::string& old_bytes, std::string& bytes, std::string&) {
+  return change_datebook(request.into, [&](const std::string& old_bytes, std::string& bytes) {
+    if (const std::string problem = synced_file_problem(request.into, old_bytes);
+        !problem.empty()) {
+      return ChangeResult::refusal(problem);
+    }
+    // The line in the file's encoding, and what is there already compared
+    // in it.
+    RecordLine record = request.record;
+    std::string message = request.text, line;
+    std::string why;
+    if (request.message) {
+      const TextEncoding encoding = text_encoding(old_bytes);
+      if (!in_encoding(request.text, encoding, message)) {
+        return ChangeResult::refusal(request.into + " is in " + encoding_name(encoding) +
+                                     ", which has no character for part of the text: convert "
+                                     "it to UTF-8 first (iconv -f WINDOWS-1252 -t UTF-8)");
+      }
+      char written[record_line_max + 1];
+      line.assign(written,
+                  write_message_line(message.data(), message.size(), written, sizeof written));
+    } else {
+      if (!record_in_file_encoding(request.record, request.into, old_bytes, record, why)) {
+        return ChangeResult::refusal(why);
+      }
+      line = line_of(record);
+    }
     PieceVisitor reader([&](const char* piece, size_t length, Place) {
-      RecordLine record;
+      RecordLine there;
       if (request.message) {
         const char* text;
         const size_t text_length = message_text(piece, length, text);
-        std::string_view message(text, text_length);
-        if (!message.empty() && message.back() == '\n') message.remove_suffix(1);
-        already_there =
-            already_there || (line_kind(piece[0]) == EntryKind::message && message == request.text);
-      } else if (read_record_line(piece, length, record)) {
-        already_there = already_there || same_record(record, request.record);
+        std::string_view found(text, text_length);
+        if (!found.empty() && found.back() == '\n') found.remove_suffix(1);
+        already_there = line_kind(piece[0]) == EntryKind::message && found == message;
+      } else if (read_record_line(piece, length, there)) {
+        already_there = same_record(there, record);
       }
       return !already_there;
     });
     read_pieces(old_bytes.data(), old_bytes.size(), reader);
-    bytes = old_bytes;
-    if (already_there) return WriteResult::written;  // the same bytes: nothing is written
-    const std::string line_end = old_bytes.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-    if (!bytes.empty() && bytes.back() != '\n') bytes += line_end;
-    bytes += request.line + line_end;
-    return WriteResult::written;
-  };
-  return change_datebook(request.into, add);
+    bytes = already_there ? old_bytes : with_lines_added(old_bytes, {line});
+    return ChangeResult{};
+  });
 }
 
 }  // namespace zorv

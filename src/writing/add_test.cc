@@ -93,11 +93,12 @@ TEST(Add, IntoAFile) {
     const std::string problem = parse_add(words, request);
     if (!problem.empty()) return "usage: " + problem;
     bool already_there = false;
-    const WriteResult result = add_line(request, already_there);
+    const std::string before = file_bytes(request.into);
+    const Outcome result = add_line(request, already_there);
     if (there != nullptr) *there = already_there;
-    const char* status[] = {"unchanged", "written", "refused", "failed"};
-    return std::string(status[result.status]) + (result.message.empty() ? "" : ": ") +
-           result.message;
+    if (result.status == Outcome::refused) return "refused: " + result.message;
+    if (result.status == Outcome::failed) return "failed: " + result.message;
+    return file_bytes(request.into) == before ? std::string("unchanged") : std::string("written");
   };
   const std::string book = dir.at("family.own");
   EXPECT_EQ(add({"--into", book, "birthday", "1952-10-26", "Jane", "Doe"}), "written");

@@ -1,50 +1,58 @@
 #include "writing/file_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <tuple>
-#include <unordered_set>
+#include <string_view>
+#include <vector>
 
 #include "book/diagnostics.h"
+#include "book/encoding.h"
+#include "book/files.h"
 #include "book/inputs.h"
-#include "book/names.h"
 #include "book/record_lines.h"
-#include "book/text.h"
-#include "datebook/reader.h"
-#include "platform/dir_listing.h"
-#include "platform/text_reader.h"
+#include "book/unique_fd.h"
+#include "date/names.h"
+#include "writing/journal.h"
+#include "writing/target.h"
 
 namespace zorv {
 
 namespace {
 
-// The temporary files of a writer of base: "." base ".zorvbook-" and six
-// characters of mkstemp().
-const char* const temporary_infix = ".zorvbook-";
+// The temporary files of a writer of NAME: "." NAME ".zorvbook-" and six
+// random letters or digits.
 constexpr size_t temporary_random = 6;
+std::string temporary_prefix(const std::string& name) { return "." + name + ".zorvbook-"; }
 
-std::string temporary_prefix(const std::string& base) { return "." + base + temporary_infix; }
+// How often a writer looks again when the file it waited for was replaced
+// meanwhile by another writer.
+constexpr int most_tries = 100;
 
-WriteResult refused(const std::string& why) { return WriteResult{WriteResult::refused, why}; }
-
-WriteResult failed(const std::string& path, const std::string& what, int error) {
-  return WriteResult{WriteResult::failed,
-                     what + " " + path + ": " + strerror(error) + "; it is unchanged"};
+std::string unchanged(const std::string& what, const std::string& path, int error) {
+  return what + " " + path + ": " + strerror(error) + "; it is unchanged";
 }
 
-bool write_all_at(int fd, const std::string& bytes, off_t offset) {
+int lock(int fd) {
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+bool write_all_at(int fd, std::string_view bytes, uint64_t offset) {
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n =
-        pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+        pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -55,151 +63,261 @@ bool write_all_at(int fd, const std::string& bytes, off_t offset) {
   return true;
 }
 
-// Reads a whole regular file; false with errno set.
-bool read_regular(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat status;
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    close(fd);
-    errno = EINVAL;
-    return false;
-  }
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      close(fd);
-      errno = error;
-      return false;
+// A new temporary file beside NAME in dir, for writing only by its
+// maker; its name in name_out.
+int create_temporary(int dir, const std::string& name, std::string& name_out) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[temporary_random];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(rand());
     }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
+    name_out = temporary_prefix(name);
+    for (const unsigned char r : random) name_out += letters[r % (sizeof letters - 1)];
+    const int fd =
+        openat(dir, name_out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  close(fd);
+  errno = EEXIST;
+  return -1;
+}
+
+// Removes what writers of the same file left when they were killed (not
+// their journal, which is put back first). Only ever called under the
+// lock of the directory, when no writer of this name is at work.
+void remove_left_over(int dir, const std::string& name) {
+  const int listing_fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing_fd < 0) return;
+  DIR* listing = fdopendir(listing_fd);
+  if (listing == nullptr) {
+    close(listing_fd);
+    return;
+  }
+  const std::string prefix = temporary_prefix(name);
+  std::vector<std::string> left;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view found(entry->d_name);
+    if (found.size() == prefix.size() + temporary_random &&
+        found.substr(0, prefix.size()) == prefix && found != journal_name(name)) {
+      left.emplace_back(found);
+    }
+  }
+  closedir(listing);
+  for (const std::string& file : left) {
+    struct stat status;
+    if (fstatat(dir, file.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+      unlinkat(dir, file.c_str(), 0);
+    }
+  }
+}
+
+// Gives the extended attributes of one file (ACLs and security labels
+// among them) to another; false when one of them cannot be read or given.
+bool copy_attributes(int from, int to) {
+  ssize_t size = flistxattr(from, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP;  // a file system without them
+  if (size == 0) return true;
+  std::string names(static_cast<size_t>(size), '\0');
+  size = flistxattr(from, names.data(), names.size());
+  if (size < 0) return false;
+  names.resize(static_cast<size_t>(size));
+  for (size_t at = 0; at < names.size();) {
+    const char* attribute = names.c_str() + at;
+    at += strlen(attribute) + 1;
+    const ssize_t length = fgetxattr(from, attribute, nullptr, 0);
+    if (length < 0) return false;
+    std::string value(static_cast<size_t>(length), '\0');
+    const ssize_t got = fgetxattr(from, attribute, value.data(), value.size());
+    if (got < 0) return false;
+    if (fsetxattr(to, attribute, value.data(), static_cast<size_t>(got), 0) != 0) return false;
+  }
   return true;
 }
 
-// An exclusive lock on a directory, held while the object lives.
-class DirectoryLock {
- public:
-  explicit DirectoryLock(const std::string& dir) {
-    fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) {
-      error_ = errno;
-      return;
-    }
-    while (flock(fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      close(fd_);
-      fd_ = -1;
-      return;
-    }
+// Puts back the bytes that a write stopped half-way overwrote, from the
+// journal beside the file, under both locks.
+Outcome put_back(const Target& target, int fd, Outcome& notes) {
+  const std::string name = journal_name(target.name);
+  UniqueFd journal_fd(openat(target.dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!journal_fd) {
+    if (errno == ENOENT) return Outcome::done();
+    return Outcome::failure(unchanged("cannot read the journal of", target.path, errno));
   }
-  ~DirectoryLock() {
-    if (fd_ >= 0) close(fd_);  // and with it the lock
+  std::string text;
+  const WholeRead read = read_all(journal_fd.get(), text, input_size_max + 4096);
+  Journal journal;
+  if (read.status != WholeRead::read || !parse_journal(text, journal)) {
+    return Outcome::refusal(target.path + " has a journal beside it (" + name +
+                            ") that zorvbook cannot read: look at it, then remove it");
   }
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-
-  int fd() const { return fd_; }
-  int error() const { return error_; }
-
- private:
-  int fd_ = -1;
-  int error_ = 0;
-};
-
-// Removes what writers of the same file left when they were killed. Only
-// ever called under the lock, when no writer of it is at work.
-void remove_left_over(int dir_fd, const std::string& dir, const std::string& base) {
-  DirListing listing;
-  if (listing.list(dir.c_str()) != 0) return;
-  const std::string prefix = temporary_prefix(base);
-  for (size_t i = 0; i < listing.size(); ++i) {
-    const std::string name = listing.name(i);
-    if (name.size() == prefix.size() + temporary_random &&
-        name.compare(0, prefix.size(), prefix) == 0 && listing.type(i) == EntryType::file) {
-      unlinkat(dir_fd, name.c_str(), 0);
-    }
+  if (fd < 0 || journal.device != target.status.st_dev || journal.inode != target.status.st_ino) {
+    // The file the write was cut short in is no longer there by this name.
+    unlinkat(target.dir.get(), name.c_str(), 0);
+    fsync(target.dir.get());
+    notes.notes.push_back(target.path + ": removed " + name +
+                          ", left by a write into a file that this name no longer holds");
+    return Outcome::done();
   }
+  if (!write_all_at(fd, journal.old_bytes, journal.at) ||
+      ftruncate(fd, static_cast<off_t>(journal.old_size)) != 0 || fsync(fd) != 0) {
+    return Outcome::failure("cannot put back " + target.path + " from " + name + ": " +
+                            strerror(errno));
+  }
+  if (unlinkat(target.dir.get(), name.c_str(), 0) != 0) {
+    return Outcome::failure("cannot remove " + name + " beside " + target.path + ": " +
+                            strerror(errno));
+  }
+  fsync(target.dir.get());
+  notes.notes.push_back(target.path +
+                        ": the last write into it was cut short; it is back as it was before "
+                        "that write (from " +
+                        name + ")");
+  return Outcome::done();
 }
 
-// Writes bytes over the file in place, its room reserved first: it stays
-// the same file, with all its names.
-WriteResult write_in_place(const std::string& path, const std::string& shown,
-                           const std::string& old_bytes, const std::string& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return failed(shown, "cannot write", errno);
-  if (bytes.size() > old_bytes.size()) {
-    const int error = posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
-    if (error != 0) {
-      close(fd);
-      return failed(shown, "cannot write", error);
-    }
-  }
-  if (!write_all_at(fd, bytes, 0) || ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
-      fsync(fd) != 0) {
-    const int error = errno;
-    // Put the old content back; the room for it is there.
-    const bool restored =
-        write_all_at(fd, old_bytes, 0) && ftruncate(fd, static_cast<off_t>(old_bytes.size())) == 0;
-    close(fd);
-    if (restored) return failed(shown, "cannot write", error);
-    return WriteResult{WriteResult::failed,
-                       "cannot write " + shown + ": " + strerror(error) + "; it may be damaged"};
-  }
-  if (close(fd) != 0) return failed(shown, "cannot write", errno);
-  return WriteResult{WriteResult::written, ""};
-}
-
-// Writes bytes to a temporary file beside the file, with its owner, group
-// and mode, and renames it over the file. Sets keep_identity (and writes
-// nothing) when the file's owner or group cannot be given to another file.
-WriteResult replace(const std::string& path, const std::string& shown, int dir_fd,
-                    const std::string& dir, const std::string& base, const struct stat* old,
-                    const std::string& bytes, bool& keep_identity) {
-  std::string temporary = dir + "/" + temporary_prefix(base) + "XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return failed(shown, "cannot write beside", errno);
+// Writes bytes to a temporary file beside the file, with its owner, group,
+// mode and attributes, and renames it over the file (or to its name, for a
+// new one). Sets in_place (and writes nothing) when the file's owner,
+// group or attributes cannot be given to another file.
+Outcome replace(const Target& target, int old_fd, const std::string& bytes, bool& in_place) {
+  std::string temporary;
+  UniqueFd fd(create_temporary(target.dir.get(), target.name, temporary));
+  if (!fd) return Outcome::failure(unchanged("cannot write beside", target.path, errno));
+  const int dir = target.dir.get();
   const auto give_up = [&](int error, const char* what) {
-    close(fd);
-    unlink(temporary.c_str());
-    return failed(shown, what, error);
+    fd.reset();
+    unlinkat(dir, temporary.c_str(), 0);
+    return Outcome::failure(unchanged(what, target.path, error));
   };
   mode_t mode;
-  if (old != nullptr) {
-    if ((old->st_uid != geteuid() || old->st_gid != getegid()) &&
-        fchown(fd, old->st_uid, old->st_gid) != 0) {
-      close(fd);
-      unlink(temporary.c_str());
-      keep_identity = true;
-      return WriteResult{WriteResult::unchanged, ""};
+  if (target.exists) {
+    const struct stat& old = target.status;
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+        fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+      in_place = true;
     }
-    mode = old->st_mode & 07777;
+    mode = old.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
   }
-  if (fchmod(fd, mode) != 0) return give_up(errno, "cannot write");
-  if (!write_all_at(fd, bytes, 0) || fsync(fd) != 0) return give_up(errno, "cannot write");
-  if (close(fd) != 0) {
-    const int error = errno;
-    unlink(temporary.c_str());
-    return failed(shown, "cannot write", error);
+  if (!in_place && fchmod(fd.get(), mode) != 0) return give_up(errno, "cannot write");
+  // After the owner and mode: an ACL's mask is the group bits of the mode.
+  if (!in_place && target.exists && !copy_attributes(old_fd, fd.get())) in_place = true;
+  if (in_place) {
+    fd.reset();
+    unlinkat(dir, temporary.c_str(), 0);
+    return Outcome::done();
   }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    unlink(temporary.c_str());
-    return failed(shown, "cannot replace", error);
+  if (!write_all_at(fd.get(), bytes, 0) || fsync(fd.get()) != 0) {
+    return give_up(errno, "cannot write");
   }
-  fsync(dir_fd);  // the rename itself, on the disk
-  return WriteResult{WriteResult::written, ""};
+  if (const int error = fd.close(); error != 0) {
+    unlinkat(dir, temporary.c_str(), 0);
+    return Outcome::failure(unchanged("cannot write", target.path, error));
+  }
+  // A new file never replaces one that appeared meanwhile.
+  int renamed = target.exists
+                    ? renameat(dir, temporary.c_str(), dir, target.name.c_str())
+                    : renameat2(dir, temporary.c_str(), dir, target.name.c_str(), RENAME_NOREPLACE);
+  if (renamed != 0 && !target.exists && (errno == EINVAL || errno == ENOSYS)) {
+    renamed = linkat(dir, temporary.c_str(), dir, target.name.c_str(), 0);
+    if (renamed == 0) unlinkat(dir, temporary.c_str(), 0);
+  }
+  if (renamed != 0) {
+    const int error = errno;
+    unlinkat(dir, temporary.c_str(), 0);
+    return Outcome::failure(unchanged("cannot replace", target.path, error));
+  }
+  fsync(dir);  // the rename itself, on the disk
+  return Outcome::done();
+}
+
+// The bytes at the start that two texts share.
+size_t common_start(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Writes bytes over the file in place: it stays the same file, with all
+// its names. Only what differs is written, after the bytes it overwrites
+// are kept in the journal.
+Outcome write_in_place(const Target& target, int fd, const std::string& old_bytes,
+                       const std::string& bytes) {
+  const int dir = target.dir.get();
+  // Room for the new bytes before anything is written, without making the
+  // file longer: a full disk or the size limit stops the write here.
+  if (bytes.size() > old_bytes.size() &&
+      fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
+    return Outcome::failure(unchanged("cannot write", target.path, errno));
+  }
+  Journal journal;
+  journal.device = target.status.st_dev;
+  journal.inode = target.status.st_ino;
+  journal.at = common_start(old_bytes, bytes);
+  journal.old_size = old_bytes.size();
+  journal.new_size = bytes.size();
+  journal.old_bytes = old_bytes.substr(journal.at);
+  const std::string name = journal_name(target.name);
+  {
+    std::string temporary;
+    UniqueFd copy(create_temporary(dir, target.name, temporary));
+    if (!copy) return Outcome::failure(unchanged("cannot write beside", target.path, errno));
+    const std::string text = journal_text(journal);
+    int error = 0;
+    if (!write_all_at(copy.get(), text, 0) || fsync(copy.get()) != 0) error = errno;
+    if (error == 0) error = copy.close();
+    if (error == 0 && renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) error = errno;
+    if (error != 0) {
+      unlinkat(dir, temporary.c_str(), 0);
+      return Outcome::failure(unchanged("cannot write beside", target.path, error));
+    }
+    if (fsync(dir) != 0) {
+      error = errno;
+      unlinkat(dir, name.c_str(), 0);
+      return Outcome::failure(unchanged("cannot write beside", target.path, error));
+    }
+  }
+  const std::string_view tail = std::string_view(bytes).substr(journal.at);
+  const bool written =
+      write_all_at(fd, tail, journal.at) &&
+      (bytes.size() >= old_bytes.size() || ftruncate(fd, static_cast<off_t>(bytes.size())) == 0) &&
+      fsync(fd) == 0 && unlinkat(dir, name.c_str(), 0) == 0;
+  if (written) {
+    fsync(dir);
+    return Outcome::done();
+  }
+  const int error = errno;
+  // Put the old bytes back; their room is there.
+  if (write_all_at(fd, journal.old_bytes, journal.at) &&
+      ftruncate(fd, static_cast<off_t>(old_bytes.size())) == 0 && fsync(fd) == 0 &&
+      (unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT)) {
+    fsync(dir);
+    return Outcome::failure(unchanged("cannot write", target.path, error));
+  }
+  return Outcome::failure("cannot write " + target.path + ": " + strerror(error) +
+                          "; the next zorvbook command that writes it puts it back as it was, "
+                          "from " +
+                          name);
+}
+
+// The checks that do not need the locks, made again once they are held.
+Outcome check_target(const Target& target) {
+  if (!target.exists) return Outcome::done();
+  if ((target.status.st_mode & 0222) == 0) {
+    return Outcome::refusal(target.path + " is read-only (mode " +
+                            format("%04o", target.status.st_mode & 07777) +
+                            "): make it writable to add to it");
+  }
+  if (faccessat(target.dir.get(), target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) !=
+      0) {
+    return Outcome::refusal("you may not write " + target.path + ": " + strerror(errno));
+  }
+  return Outcome::done();
 }
 
 }  // namespace
@@ -222,314 +340,96 @@ std::string target_record_problem(const std::string& path, const RecordLine& rec
                 std::string(text_of(record)).c_str());
 }
 
-std::string datebook_content_problem(const std::string& bytes) {
-  const size_t sample = std::min<size_t>(bytes.size(), 4096);
-  if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0 ||
-      bytes.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0) {
-    return "it is in UTF-16 or UTF-32, not a datebook ZORV reads";
-  }
-  if (memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
-    return std::count(bytes.data(), bytes.data() + sample, '\0') * 4 >=
-                   static_cast<std::ptrdiff_t>(sample)
-               ? "it is in UTF-16 or UTF-32, not a datebook ZORV reads"
-               : "it holds NUL bytes: it is not a datebook";
-  }
-  return "";
-}
-
-WriteResult change_datebook(const std::string& path, const Change& change) {
+Outcome change_datebook(const std::string& path, const Change& change) {
   if (const std::string problem = target_name_problem(path); !problem.empty()) {
-    return refused(problem);
+    return Outcome::refusal(problem);
   }
-  // A link is followed to the file it names, which is written beside
-  // itself; a link to nothing is not replaced by a file.
-  std::string target = path;
-  struct stat link_status;
-  if (lstat(path.c_str(), &link_status) == 0 && S_ISLNK(link_status.st_mode)) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
-      return refused(
-          path +
-          (errno == ELOOP ? " is a loop of symbolic links" : " is a symbolic link to nothing") +
-          ": zorvbook does not put a file in its place");
+  Outcome notes;
+  for (int attempt = 0;; ++attempt) {
+    Target target;
+    if (Outcome found = find_target(path, target); !found.is_ok()) return found;
+    if (Outcome fit = check_target(target); !fit.is_ok()) return fit;
+
+    if (const int error = lock(target.dir.get()); error != 0) {
+      return Outcome::failure(unchanged("cannot lock the folder of", path, error));
     }
-    target = real;
-    free(real);
-  }
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : target.substr(0, slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
-  const auto check = [&](struct stat& status, bool& exists) -> WriteResult {
-    exists = stat(target.c_str(), &status) == 0;
-    if (!exists) {
-      if (errno != ENOENT) return failed(path, "cannot read", errno);
-      return WriteResult{WriteResult::written, ""};
-    }
-    if (!S_ISREG(status.st_mode)) return refused(path + " is not a regular file");
-    if ((status.st_mode & 0222) == 0) {
-      return refused(path + " is read-only (mode " + format("%04o", status.st_mode & 07777) +
-                     "): make it writable to add to it");
-    }
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      return refused("you may not write " + path + ": " + strerror(errno));
-    }
-    return WriteResult{WriteResult::written, ""};
-  };
-  struct stat status;
-  bool exists = false;
-  if (WriteResult early = check(status, exists); early.status != WriteResult::written) {
-    return early;
-  }
-
-  const DirectoryLock lock(dir);
-  if (lock.fd() < 0) return failed(path, "cannot write beside", lock.error());
-  remove_left_over(lock.fd(), dir, base);
-  // Another writer may have changed the file while this one waited.
-  if (WriteResult again = check(status, exists); again.status != WriteResult::written) {
-    return again;
-  }
-  std::string old_bytes;
-  if (exists && !read_regular(target, old_bytes)) return failed(path, "cannot read", errno);
-  if (const std::string problem = datebook_content_problem(old_bytes); !problem.empty()) {
-    return refused(path + ": " + problem);
-  }
-  std::string bytes, why;
-  if (const WriteResult::Status outcome = change(old_bytes, bytes, why);
-      outcome != WriteResult::written) {
-    return WriteResult{outcome, why};
-  }
-  if (exists && bytes == old_bytes) return WriteResult{WriteResult::unchanged, ""};
-
-  bool keep_identity = exists && status.st_nlink > 1;
-  if (!keep_identity) {
-    const WriteResult replaced = replace(target, path, lock.fd(), dir, base,
-                                         exists ? &status : nullptr, bytes, keep_identity);
-    if (!keep_identity) return replaced;
-  }
-  return write_in_place(target, path, old_bytes, bytes);
-}
-
-namespace {
-
-// What makes two records one (same_record()): kind, month, day and text.
-std::string identity_of(const RecordLine& record) {
-  char head[16];
-  snprintf(head, sizeof head, "%c%d/%d|", kind_letter(record.kind), record.month, record.day);
-  return head + std::string(text_of(record));
-}
-
-// The line end a file uses, for the lines written into it.
-std::string line_end_of(const std::string& bytes) {
-  return bytes.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-}
-
-WriteResult refuse_records(const std::string& path, const std::vector<RecordLine>& records) {
-  for (const RecordLine& record : records) {
-    if (const std::string problem = target_record_problem(path, record); !problem.empty()) {
-      return refused(problem);
-    }
-  }
-  return WriteResult{WriteResult::written, ""};
-}
-
-}  // namespace
-
-WriteResult merge_into(const std::string& path, const std::vector<RecordLine>& records,
-                       MergeCount& count) {
-  if (WriteResult refusal = refuse_records(path, records); refusal.status != WriteResult::written) {
-    return refusal;
-  }
-  const Change add = [&](const std::string& old_bytes, std::string& bytes, std::string& why) {
-    // The records already there, as ZORV reads them.
-    std::unordered_set<std::string> there;
-    PieceVisitor reader([&there](const char* piece, size_t length, Place) {
-      RecordLine record;
-      if (read_record_line(piece, length, record)) there.insert(identity_of(record));
-      return true;
-    });
-    read_pieces(old_bytes.data(), old_bytes.size(), reader);
-    const std::string line_end = line_end_of(old_bytes);
-    std::string added;
-    count = MergeCount{};
-    for (const RecordLine& record : records) {
-      if (!there.insert(identity_of(record)).second) {
-        ++count.already_there;
-        continue;
+    UniqueFd fd;
+    if (target.exists) {
+      fd.reset(openat(target.dir.get(), target.name.c_str(),
+                      O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      if (!fd && errno != ENOENT && errno != ELOOP) {
+        return Outcome::failure(unchanged("cannot read", path, errno));
       }
-      const std::string line = line_of(record);
-      if (line.empty()) {
-        why =
-            "a record cannot be written as a datebook line (" + std::string(text_of(record)) + ")";
-        return WriteResult::refused;
+      struct stat opened;
+      if (fd && fstat(fd.get(), &opened) == 0 && opened.st_dev == target.status.st_dev &&
+          opened.st_ino == target.status.st_ino) {
+        if (const int error = lock(fd.get()); error != 0) {
+          return Outcome::failure(unchanged("cannot lock", path, error));
+        }
+        // What another writer, through another name, may have done while
+        // this one waited: the file it did it to is what counts.
+        if (fstat(fd.get(), &target.status) != 0) {
+          return Outcome::failure(unchanged("cannot read", path, errno));
+        }
+      } else {
+        fd.reset();
       }
-      added += line + line_end;
-      ++count.added;
     }
-    bytes = old_bytes;
-    if (added.empty()) return WriteResult::written;
-    // A last line without its line end gets one, so that the first new
-    // record starts a line of its own.
-    if (!bytes.empty() && bytes.back() != '\n') bytes += line_end;
-    bytes += added;
-    return WriteResult::written;
-  };
-  return change_datebook(path, add);
-}
-
-namespace {
-
-const char* const sync_header_start = "# zorvbook import --sync writes this file from ";
-
-// A physical line of a file: its text and its line end ("\n", "\r\n" or
-// none, for a last line without one).
-struct FileLine {
-  std::string text;
-  std::string end;
-  bool is_record = false;
-  RecordLine record;
-};
-
-std::vector<FileLine> file_lines(const std::string& bytes) {
-  std::vector<FileLine> lines;
-  for (size_t start = 0; start < bytes.size();) {
-    const size_t feed = bytes.find('\n', start);
-    FileLine line;
-    if (feed == std::string::npos) {
-      line.text = bytes.substr(start);
-      start = bytes.size();
-    } else {
-      size_t end = feed;
-      if (end > start && bytes[end - 1] == '\r') --end;
-      line.text = bytes.substr(start, end - start);
-      line.end = bytes.substr(end, feed + 1 - end);
-      start = feed + 1;
-    }
-    // Read as ZORV reads it: its first piece, with the line feed when the
-    // piece holds the whole line.
-    std::string piece = line.text.substr(0, text_piece_max);
-    if (piece.size() < text_piece_max && !line.end.empty()) piece += '\n';
-    line.is_record = read_record_line(piece.data(), piece.size(), line.record);
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
-// The full content of a record: what a line of it shows.
-auto full_key(const RecordLine& record) {
-  return std::make_tuple(record.kind, record.month, record.day, record.year, record.hide_year,
-                         std::string(text_of(record)));
-}
-
-}  // namespace
-
-std::string sync_header(const std::vector<std::string>& inputs) {
-  // ZORV reads a line of more than 254 characters in pieces: the header
-  // keeps to fewer, naming as many inputs as fit.
-  std::string header = sync_header_start;
-  const std::string tail = "; edits to its records are replaced at the next sync";
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    const std::string input = printable(inputs[i]);
-    const std::string more = format(" and %zu more", inputs.size() - i);
-    if (header.size() + input.size() + more.size() + tail.size() + 1 > 200) {
-      header += i == 0 ? format("%zu inputs", inputs.size()) : more;
-      break;
-    }
-    header += (i == 0 ? "" : " ") + input;
-  }
-  return header + tail;
-}
-
-bool is_sync_header(const std::string& line) {
-  return line.compare(0, strlen(sync_header_start), sync_header_start) == 0;
-}
-
-WriteResult sync_into(const std::string& path, const std::string& header,
-                      const std::vector<RecordLine>& records, SyncReport& report) {
-  if (WriteResult refusal = refuse_records(path, records); refusal.status != WriteResult::written) {
-    return refusal;
-  }
-  return change_datebook(path, [&](const std::string& old_bytes, std::string& bytes,
-                                   std::string& why) {
-    report = SyncReport{};
-    const bool mark = old_bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    std::vector<FileLine> lines = file_lines(old_bytes.substr(mark ? 3 : 0));
-    const bool has_header = !lines.empty() && is_sync_header(lines[0].text);
-    if (!has_header &&
-        std::any_of(lines.begin(), lines.end(), [](const FileLine& l) { return l.is_record; })) {
-      why = path +
-            " holds records that zorvbook import --sync did not write (its first line is not "
-            "the one sync writes): sync into a new file, or use --into to add to this one";
-      return WriteResult::failed;
-    }
-    const std::string line_end = line_end_of(old_bytes);
-
-    // The records given, and those of the file: first the same ones, then
-    // pairs of the same kind with the same text or the same date.
-    std::vector<bool> given_used(records.size(), false);
-    std::vector<int> file_to_given(lines.size(), -1);
-    std::multimap<decltype(full_key(records[0])), size_t> by_content;
-    for (size_t i = 0; i < records.size(); ++i) by_content.emplace(full_key(records[i]), i);
-    for (size_t l = 0; l < lines.size(); ++l) {
-      if (!lines[l].is_record) continue;
-      auto found = by_content.find(full_key(lines[l].record));
-      if (found == by_content.end()) continue;
-      given_used[found->second] = true;
-      file_to_given[l] = static_cast<int>(found->second);
-      by_content.erase(found);
-      ++report.kept;
-    }
-    const auto pair_by = [&](auto key_of) {
-      std::multimap<decltype(key_of(records[0])), size_t> left;
-      for (size_t i = 0; i < records.size(); ++i) {
-        if (!given_used[i]) left.emplace(key_of(records[i]), i);
+    // Another writer may have replaced the file while this one waited.
+    if ((target.exists && !fd) || !target_unchanged(target)) {
+      if (attempt == most_tries) {
+        return Outcome::failure("cannot write " + path +
+                                ": another program keeps replacing it; it is unchanged");
       }
-      for (size_t l = 0; l < lines.size(); ++l) {
-        if (!lines[l].is_record || file_to_given[l] >= 0) continue;
-        auto found = left.find(key_of(lines[l].record));
-        if (found == left.end()) continue;
-        const RecordLine& given = records[found->second];
-        given_used[found->second] = true;
-        file_to_given[l] = static_cast<int>(found->second);
-        report.changed.emplace_back(lines[l].text, line_of(given));
-        lines[l].text = line_of(given);
-        left.erase(found);
+      continue;
+    }
+    if (Outcome fit = check_target(target); !fit.is_ok()) return fit;
+    remove_left_over(target.dir.get(), target.name);
+    if (Outcome back = put_back(target, fd.get(), notes); !back.is_ok()) {
+      back.notes = notes.notes;
+      return back;
+    }
+    if (fd && fstat(fd.get(), &target.status) != 0) {
+      return Outcome::failure(unchanged("cannot read", path, errno));
+    }
+
+    std::string old_bytes;
+    if (fd) {
+      if (target.status.st_size > static_cast<off_t>(input_size_max)) {
+        return Outcome::refusal(path + " is larger than " + size_text(input_size_max) +
+                                ": it is not a datebook zorvbook writes");
       }
+      const WholeRead read = read_all(fd.get(), old_bytes);
+      if (read.status == WholeRead::too_large) {
+        return Outcome::refusal(path + " is larger than " + size_text(input_size_max) +
+                                ": it is not a datebook zorvbook writes");
+      }
+      if (read.status == WholeRead::failed) {
+        return Outcome::failure(unchanged("cannot read", path, read.error));
+      }
+    }
+    const auto with_notes = [&notes](Outcome outcome) {
+      outcome.notes.insert(outcome.notes.begin(), notes.notes.begin(), notes.notes.end());
+      return outcome;
     };
-    pair_by([](const RecordLine& r) { return std::make_tuple(r.kind, std::string(text_of(r))); });
-    pair_by([](const RecordLine& r) { return std::make_tuple(r.kind, r.month, r.day); });
+    if (const std::string problem = datebook_content_problem(old_bytes); !problem.empty()) {
+      return with_notes(Outcome::refusal(path + ": " + problem));
+    }
+    std::string bytes;
+    const ChangeResult changed = change(old_bytes, bytes);
+    if (changed.step != ChangeResult::go_on) {
+      return with_notes(changed.step == ChangeResult::refuse ? Outcome::refusal(changed.why)
+                                                             : Outcome::failure(changed.why));
+    }
+    if (target.exists && bytes == old_bytes) return with_notes(Outcome::done());
 
-    bytes = mark ? "\xEF\xBB\xBF" : "";
-    bytes += header + (has_header && !lines[0].end.empty() ? lines[0].end : line_end);
-    for (size_t l = has_header ? 1 : 0; l < lines.size(); ++l) {
-      if (lines[l].is_record && file_to_given[l] < 0) {
-        report.removed.push_back(lines[l].text);
-        continue;
-      }
-      bytes += lines[l].text;
-      bytes += lines[l].end.empty() ? line_end : lines[l].end;
+    bool in_place = target.exists && target.status.st_nlink > 1;
+    if (!in_place) {
+      Outcome replaced = replace(target, fd.get(), bytes, in_place);
+      if (!in_place) return with_notes(std::move(replaced));
     }
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (given_used[i]) continue;
-      const std::string line = line_of(records[i]);
-      if (line.empty()) {
-        why = "a record cannot be written as a datebook line (" + std::string(text_of(records[i])) +
-              ")";
-        return WriteResult::refused;
-      }
-      report.added.push_back(line);
-      bytes += line + line_end;
-    }
-    // A file whose records and header are as they were keeps its bytes,
-    // a missing line end at its end included.
-    if (report.added.empty() && report.changed.empty() && report.removed.empty() && has_header &&
-        lines[0].text == header) {
-      bytes = old_bytes;
-    }
-    return WriteResult::written;
-  });
+    return with_notes(write_in_place(target, fd.get(), old_bytes, bytes));
+  }
 }
 
 }  // namespace zorv

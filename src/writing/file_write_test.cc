@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "testing/imports.h"
 #include "testing/temp_dir.h"
 #include "testing/unprivileged.h"
+#include "writing/merge.h"
+#include "writing/sync.h"
 
 using namespace std::string_literals;
 
@@ -39,12 +42,25 @@ std::set<std::string> names_in(const std::string& dir) {
   return names;
 }
 
+// How a write went: "written" or "unchanged" (the file's bytes, and
+// whether it is there, as before), or "refused: WHY", "failed: WHY".
+std::string outcome_of(const std::string& path, const std::function<Outcome()>& write) {
+  struct stat status;
+  const bool existed = stat(path.c_str(), &status) == 0;
+  const std::string before = existed ? file_bytes(path) : "";
+  const Outcome outcome = write();
+  const bool exists = stat(path.c_str(), &status) == 0;
+  const char* names[] = {"", "refused", "failed"};
+  if (outcome.status != Outcome::ok)
+    return std::string(names[outcome.status]) + ": " + outcome.message;
+  return exists == existed && (!exists || file_bytes(path) == before) ? "unchanged" : "written";
+}
+
 std::string merged(const std::string& path, const std::vector<RecordLine>& records,
                    MergeCount* count = nullptr) {
   MergeCount ignored;
-  const WriteResult result = merge_into(path, records, count != nullptr ? *count : ignored);
-  const char* status[] = {"unchanged", "written", "refused", "failed"};
-  return std::string(status[result.status]) + (result.message.empty() ? "" : ": ") + result.message;
+  return outcome_of(path,
+                    [&] { return merge_into(path, records, count != nullptr ? *count : ignored); });
 }
 
 class MergeTest : public testing::Test {
@@ -129,7 +145,7 @@ TEST_F(MergeTest, TargetsThatAreRefused) {
       {"", records, "an empty path names no file"},
       {dir.at("garden.Apr"), {birthday(5, 1, 1990, "May Day")}, "read only in April"},
       {dir.at("nul.own"), records, "holds NUL bytes"},
-      {dir.at("wide.own"), records, "UTF-16 or UTF-32"},
+      {dir.at("wide.own"), records, "it is in UTF-16"},
       {dir.at("locked.own"), records, "read-only (mode 0444)"},
       {dir.at("dangling.own"), records, "is a symbolic link to nothing"},
       {dir.at("loop.all"), records, "is a loop of symbolic links"},
@@ -266,16 +282,15 @@ class SyncTest : public testing::Test {
  protected:
   std::string sync(const std::vector<RecordLine>& records, SyncReport* report = nullptr) {
     SyncReport ignored;
-    const WriteResult result =
-        sync_into(path, header, records, report != nullptr ? *report : ignored);
-    const char* status[] = {"unchanged", "written", "refused", "failed"};
-    return std::string(status[result.status]) + (result.message.empty() ? "" : ": ") +
-           result.message;
+    return outcome_of(path, [&] {
+      return sync_into(path, header, records, options, report != nullptr ? *report : ignored);
+    });
   }
 
   TempDir dir;
   std::string path = dir.at("contacts.own");
   std::string header = sync_header({"contacts.vcf", "more/"});
+  SyncOptions options;
 };
 
 TEST_F(SyncTest, FollowsTheInputs) {
@@ -344,7 +359,14 @@ TEST_F(SyncTest, RefusesRecordsItDidNotWrite) {
   dir.write("contacts.own", "# just a note\n");
   EXPECT_EQ(sync({birthday(4, 15, 1980, "Alice")}), "written");
   EXPECT_EQ(file_bytes(path), header + "\n# just a note\nB04151980 Alice\n");
-  // No inputs' records at all: they go, the rest stays.
+  // No inputs' records at all: refused, for they would all go (an empty or
+  // mistyped folder); with allow_empty they go, and the rest stays.
+  const std::string synced = file_bytes(path);
+  const std::string empty = sync({});
+  EXPECT_EQ(empty.rfind("failed: ", 0), 0u) << empty;
+  EXPECT_NE(empty.find("would remove all 1 records"), std::string::npos) << empty;
+  EXPECT_EQ(file_bytes(path), synced);
+  options.allow_empty = true;
   EXPECT_EQ(sync({}), "written");
   EXPECT_EQ(file_bytes(path), header + "\n# just a note\n");
   // The header never grows into a second piece for ZORV.

@@ -7,40 +7,39 @@ namespace zorv::add_command {
 namespace {
 
 struct Options {
-  std::string into;
-  bool hide_year = false;
-  CLI::App* command = nullptr;  // whose remaining words are the line's
+  CLI::App* command = nullptr;  // whose words, all of them, are add's to read
 };
 
 void declare_options(CLI::App& command, Options& options) {
-  // The words are read here: a date without a year (--02-03) starts like an
-  // option.
+  // Every word is read by parse_add(), once: a date without a year
+  // (--02-03) starts like an option, and --into may stand anywhere.
   command.prefix_command();
   command.footer(
       "Forms:\n"
       "  zorvbook add --into FILE birthday YYYY-MM-DD|--MM-DD [--hide-year] TEXT...\n"
       "  zorvbook add --into FILE event YYYY-MM-DD|--MM-DD TEXT...\n"
-      "  zorvbook add --into FILE message TEXT...");
-  command.add_option("--into", options.into, "The datebook file to write into (made when missing)");
-  command.add_flag("--hide-year", options.hide_year,
-                   "For a birthday: ZORV shows it without its year (column 10 is C)");
+      "  zorvbook add --into FILE message TEXT...\n"
+      "\n"
+      "Options, anywhere among the words (-- ends them):\n"
+      "  --into FILE, --into=FILE  The datebook file to write into (made when missing)\n"
+      "  --hide-year               For a birthday: ZORV shows it without its year (column 10 "
+      "is C)");
   options.command = &command;
 }
 
 int run(const Options& options, Terminal& terminal) {
-  std::vector<std::string> words;
-  if (!options.into.empty()) words = {"--into", options.into};
-  if (options.hide_year) words.push_back("--hide-year");
-  for (const std::string& word : options.command->remaining()) words.push_back(word);
   AddRequest request;
-  if (const std::string problem = parse_add(words, request); !problem.empty()) {
+  if (const std::string problem = parse_add(options.command->remaining(), request);
+      !problem.empty()) {
     return terminal.usage_error(problem);
   }
+  if (request.help) {
+    terminal.write(options.command->help());
+    return 0;
+  }
   bool already_there = false;
-  const WriteResult result = add_line(request, already_there);
-  if (result.status == WriteResult::refused || result.status == WriteResult::failed) {
-    terminal.say(result.message);
-    return result.status == WriteResult::refused ? usage_status : 1;
+  if (const int status = terminal.outcome(add_line(request, already_there)); status != 0) {
+    return status;
   }
   if (already_there) {
     terminal.say(request.into + " holds it already: " + request.line);

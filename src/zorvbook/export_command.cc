@@ -15,19 +15,6 @@ struct Options {
   std::string leap_day;  // "": as ZORV shows 29 February
 };
 
-// The DTSTAMP of every event: SOURCE_DATE_EPOCH, for a calendar that is the
-// same to the byte in every run, else now.
-time_t stamp() {
-  const char* epoch = getenv("SOURCE_DATE_EPOCH");
-  if (epoch != nullptr && *epoch != '\0') {
-    char* end;
-    errno = 0;
-    const long long seconds = strtoll(epoch, &end, 10);
-    if (errno == 0 && *end == '\0' && seconds >= 0) return static_cast<time_t>(seconds);
-  }
-  return time(nullptr);
-}
-
 void declare_options(CLI::App& command, Options& options) {
   command.add_option("PATH", options.paths,
                      "A library directory or a datebook file (default: the current directory)");
@@ -45,7 +32,16 @@ int run(const Options& options, Terminal& terminal) {
                      : options.leap_day == "feb28" ? LeapDay::feb28
                      : options.leap_day == "mar1"  ? LeapDay::mar1
                                                    : LeapDay::zorv;
-  request.stamp = stamp();
+  // The DTSTAMP of every event: SOURCE_DATE_EPOCH, for a calendar that is
+  // the same to the byte in every run, else now.
+  request.stamp = time(nullptr);
+  if (const char* epoch = getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    if (const std::string problem = parse_stamp(epoch, request.stamp); !problem.empty()) {
+      terminal.say(problem);
+      terminal.say("nothing exported");
+      return 1;
+    }
+  }
   Diagnostics diagnostics;
   bool written = false;
   const bool whole = export_calendar(request, diagnostics, [&](std::string_view text) {

@@ -1,7 +1,9 @@
+#include "book/files.h"
 #include "book/inputs.h"
 #include "book/record_lines.h"
 #include "exchange/import.h"
-#include "writing/file_write.h"
+#include "writing/merge.h"
+#include "writing/sync.h"
 #include "zorvbook/command_table.h"
 #include "zorvbook/terminal.h"
 
@@ -14,6 +16,7 @@ struct Options {
   std::string into;
   std::string sync;
   bool one_off = false;
+  bool allow_empty = false;
 };
 
 void declare_options(CLI::App& command, Options& options) {
@@ -26,21 +29,19 @@ void declare_options(CLI::App& command, Options& options) {
       command.add_option("--into", options.into,
                          "The datebook file to add them to (default: write them to standard "
                          "output)");
+  CLI::Option* sync =
+      command
+          .add_option("--sync", options.sync,
+                      "The datebook file to make hold exactly what the inputs give: changed "
+                      "records change, those no longer given go")
+          ->excludes(into);
   command
-      .add_option("--sync", options.sync,
-                  "The datebook file to make hold exactly what the inputs give: changed records "
-                  "change, those no longer given go")
-      ->excludes(into);
+      .add_flag("--allow-empty", options.allow_empty,
+                "With --sync: inputs that give no record at all may empty the file of its "
+                "records (without it, such a sync is refused)")
+      ->needs(sync);
   command.add_flag("--one-off", options.one_off,
                    "Also import events that happen once, as dated events");
-}
-
-int status_of(const WriteResult& result, Terminal& terminal) {
-  if (result.status == WriteResult::refused || result.status == WriteResult::failed) {
-    terminal.say(result.message);
-    return result.status == WriteResult::refused ? usage_status : 1;
-  }
-  return 0;
 }
 
 int run(const Options& options, Terminal& terminal) {
@@ -62,14 +63,14 @@ int run(const Options& options, Terminal& terminal) {
   bool failed = false;
   for (const std::string& input : files) {
     std::string bytes;
+    Outcome read = read_input(input, bytes);
     Imported imported;
-    error.clear();
-    if (read_input(input, bytes, error)) {
+    if (read.is_ok()) {
       imported = import_bytes(bytes, input == "-" ? "(standard input)" : input, import_options);
-      error = imported.error;
+      read = imported.outcome;
     }
-    if (!error.empty()) {
-      terminal.say(error);
+    if (!read.is_ok()) {
+      terminal.say(read.message);
       failed = true;
       continue;
     }
@@ -91,9 +92,13 @@ int run(const Options& options, Terminal& terminal) {
   const std::string skipped_count = std::to_string(skipped.size()) + " skipped";
   if (!options.sync.empty()) {
     SyncReport report;
-    const WriteResult result =
-        sync_into(options.sync, sync_header(options.inputs), records, report);
-    if (const int status = status_of(result, terminal); status != 0) return status;
+    SyncOptions sync_options;
+    sync_options.allow_empty = options.allow_empty;
+    if (const int status = terminal.outcome(
+            sync_into(options.sync, sync_header(options.inputs), records, sync_options, report));
+        status != 0) {
+      return status;
+    }
     for (const std::string& line : report.added) terminal.write("added: " + line + "\n");
     for (const auto& [from, to] : report.changed) {
       terminal.write("changed: " + from + "\n     to: " + to + "\n");
@@ -111,7 +116,7 @@ int run(const Options& options, Terminal& terminal) {
       if (!terminal.write(line_of(record) + "\n")) return 1;
     }
     count.added = records.size();
-  } else if (const int status = status_of(merge_into(options.into, records, count), terminal);
+  } else if (const int status = terminal.outcome(merge_into(options.into, records, count));
              status != 0) {
     return status;
   }

@@ -49,6 +49,16 @@ int Terminal::usage_error(const std::string& reason) {
   return usage_status;
 }
 
+int Terminal::outcome(const Outcome& outcome) {
+  for (const std::string& note : outcome.notes) say(note);
+  switch (outcome.status) {
+    case Outcome::ok: return 0;
+    case Outcome::refused: say(outcome.message); return usage_status;
+    case Outcome::failed: say(outcome.message); return 1;
+  }
+  return 1;
+}
+
 int Terminal::finish(int status) {
   flush();
   if (close_out_) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/diagnostics.h"
+#include "book/outcome.h"
 #include "settings/shown_date.h"
 
 namespace zorv {
@@ -37,6 +38,10 @@ class Terminal {
 
   /// A usage error: its reason in one line; returns usage_status.
   int usage_error(const std::string& reason);
+
+  /// Says an operation's notes and, when it did not go well, why; returns
+  /// 0 when it went well, usage_status when it was refused, else 1.
+  int outcome(const Outcome& outcome);
 
   /// The status to exit with: status, or 1 once standard output could not
   /// be written (or closed), which is then said.

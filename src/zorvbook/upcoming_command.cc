@@ -1,8 +1,8 @@
 
 #include "agenda/upcoming.h"
 #include "book/inputs.h"
-#include "book/names.h"
 #include "date/gregorian.h"
+#include "date/names.h"
 #include "datebook/library.h"
 #include "settings/settings.h"
 #include "zorvbook/command_table.h"

@@ -1,0 +1,39 @@
+// import --into: records added to a datebook, each only once.
+#ifndef ZORV_WRITING_MERGE_H
+#define ZORV_WRITING_MERGE_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "book/outcome.h"
+#include "datebook/format.h"
+
+namespace zorv {
+
+struct MergeCount {
+  size_t added = 0;
+  size_t already_there = 0;
+};
+
+/// Adds the records that the datebook file does not hold yet (same kind,
+/// month, day and text, as ZORV reads its lines), after its lines, which
+/// stay as they are, in its line ends and its encoding. Refused, with
+/// nothing written: a record the file's name never shows, a file that sync
+/// writes, a text the file's encoding cannot hold.
+Outcome merge_into(const std::string& path, const std::vector<RecordLine>& records,
+                   MergeCount& count);
+
+/// Why nothing but sync writes records into a file with these bytes, or "":
+/// its first line is the one sync writes.
+std::string synced_file_problem(const std::string& path, const std::string& bytes);
+
+/// The record as the file holds it: its text in the file's encoding (the
+/// text of a record given is UTF-8). False, with why set, when the
+/// encoding has no character for part of it.
+bool record_in_file_encoding(const RecordLine& record, const std::string& path,
+                             const std::string& file_bytes, RecordLine& out, std::string& why);
+
+}  // namespace zorv
+
+#endif  // ZORV_WRITING_MERGE_H

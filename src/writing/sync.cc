@@ -1,0 +1,196 @@
+#include "writing/sync.h"
+
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "book/diagnostics.h"
+#include "book/record_lines.h"
+#include "book/text.h"
+#include "writing/file_write.h"
+
+namespace zorv {
+
+namespace {
+
+const char* const sync_header_start = "# zorvbook import --sync writes this file from ";
+
+// The full content of a record: what a line of it shows.
+auto full_key(const RecordLine& record) {
+  return std::make_tuple(record.kind, record.month, record.day, record.year, record.hide_year,
+                         std::string(text_of(record)));
+}
+
+}  // namespace
+
+std::string sync_header(const std::vector<std::string>& inputs) {
+  // ZORV reads a line of more than 254 characters in pieces: the header
+  // keeps to fewer, naming as many inputs as fit.
+  std::string header = sync_header_start;
+  const std::string tail = "; edits to its records are replaced at the next sync";
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string input = printable(inputs[i]);
+    const std::string more = format(" and %zu more", inputs.size() - i);
+    if (header.size() + input.size() + more.size() + tail.size() + 1 > 200) {
+      header += i == 0 ? format("%zu inputs", inputs.size()) : more;
+      break;
+    }
+    header += (i == 0 ? "" : " ") + input;
+  }
+  return header + tail;
+}
+
+bool is_sync_header(std::string_view line) {
+  return line.substr(0, strlen(sync_header_start)) == sync_header_start;
+}
+
+bool starts_with_sync_header(const std::string& bytes) {
+  const size_t mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  return is_sync_header(std::string_view(bytes).substr(mark));
+}
+
+SyncPlan plan_sync(const std::vector<FilePiece>& pieces, const std::vector<RecordLine>& records) {
+  using Fate = SyncPlan::Fate;
+  SyncPlan plan;
+  plan.fates.assign(pieces.size(), Fate::keep);
+  plan.given.assign(pieces.size(), -1);
+  plan.has_header = !pieces.empty() && pieces[0].whole_line && is_sync_header(pieces[0].text);
+  const size_t first = plan.has_header ? 1 : 0;
+
+  // The records given, and those of the file: first the same ones, then
+  // pairs of the same kind with the same text or the same date; only a
+  // record that is a whole line is changed where it stands.
+  std::vector<bool> used(records.size(), false);
+  std::multimap<decltype(full_key(records[0])), size_t> by_content;
+  for (size_t i = 0; i < records.size(); ++i) by_content.emplace(full_key(records[i]), i);
+  std::vector<bool> settled(pieces.size(), false);
+  for (size_t p = first; p < pieces.size(); ++p) {
+    if (!pieces[p].is_record) continue;
+    ++plan.file_records;
+    auto found = by_content.find(full_key(pieces[p].record));
+    if (found == by_content.end()) continue;
+    used[found->second] = true;
+    settled[p] = true;
+    by_content.erase(found);
+    ++plan.kept;
+  }
+  const auto pair_by = [&](auto key_of) {
+    std::multimap<decltype(key_of(records[0])), size_t> left;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (!used[i]) left.emplace(key_of(records[i]), i);
+    }
+    for (size_t p = first; p < pieces.size(); ++p) {
+      if (!pieces[p].is_record || settled[p] || !pieces[p].whole_line) continue;
+      auto found = left.find(key_of(pieces[p].record));
+      if (found == left.end()) continue;
+      used[found->second] = true;
+      settled[p] = true;
+      plan.fates[p] = Fate::change;
+      plan.given[p] = static_cast<int32_t>(found->second);
+      left.erase(found);
+    }
+  };
+  pair_by([](const RecordLine& r) { return std::make_tuple(r.kind, std::string(text_of(r))); });
+  pair_by([](const RecordLine& r) { return std::make_tuple(r.kind, r.month, r.day); });
+
+  for (size_t p = first; p < pieces.size(); ++p) {
+    if (!pieces[p].is_record || settled[p]) continue;
+    plan.fates[p] = pieces[p].whole_line ? Fate::remove : Fate::neutralise;
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (!used[i]) plan.added.push_back(i);
+  }
+  return plan;
+}
+
+std::string carry_out(const std::string& bytes, const std::vector<FilePiece>& pieces,
+                      const SyncPlan& plan, const std::vector<RecordLine>& records,
+                      const std::string& header, SyncReport& report) {
+  using Fate = SyncPlan::Fate;
+  report = SyncReport{};
+  report.kept = plan.kept;
+  const std::string line_end = line_end_of(bytes);
+  // What ends a whole line in the file: its line feed, as it is stored.
+  const auto end_of = [&bytes](const FilePiece& piece) {
+    const size_t last = piece.place.offset + piece.length;
+    if (piece.length >= 2 && bytes.compare(last - 2, 2, "\r\n") == 0) return std::string("\r\n");
+    if (piece.length >= 1 && bytes[last - 1] == '\n') return std::string("\n");
+    return std::string();
+  };
+  const size_t start = pieces.empty() ? bytes.size() : pieces[0].place.offset;
+  std::string out = bytes.substr(0, start);  // a byte-order mark
+  if (plan.has_header) {
+    const std::string end = end_of(pieces[0]);
+    out += header + (end.empty() ? line_end : end);
+  } else {
+    out += header + line_end;
+  }
+  for (size_t p = plan.has_header ? 1 : 0; p < pieces.size(); ++p) {
+    const FilePiece& piece = pieces[p];
+    const std::string_view stored(bytes.data() + piece.place.offset, piece.length);
+    switch (plan.fates[p]) {
+      case Fate::keep: out += stored; break;
+      case Fate::change: {
+        const std::string line = line_of(records[static_cast<size_t>(plan.given[p])]);
+        report.changed.emplace_back(piece.text, line);
+        const std::string end = end_of(piece);
+        out += line + (end.empty() ? line_end : end);
+        break;
+      }
+      case Fate::remove: report.removed.push_back(piece.text); break;
+      case Fate::neutralise:
+        report.removed.push_back(piece.text);
+        out += '#';
+        out += stored.substr(1);
+        break;
+    }
+  }
+  std::vector<std::string> added;
+  for (const size_t i : plan.added) {
+    added.push_back(line_of(records[i]));
+    report.added.push_back(added.back());
+  }
+  out = with_lines_added(out, added);
+  // A file whose records and header are as they were keeps its bytes, a
+  // missing line end at its end included.
+  if (report.added.empty() && report.changed.empty() && report.removed.empty() && plan.has_header &&
+      pieces[0].text == header) {
+    return bytes;
+  }
+  return out;
+}
+
+Outcome sync_into(const std::string& path, const std::string& header,
+                  const std::vector<RecordLine>& records, const SyncOptions& options,
+                  SyncReport& report) {
+  for (const RecordLine& record : records) {
+    if (const std::string problem = target_record_problem(path, record); !problem.empty()) {
+      return Outcome::refusal(problem);
+    }
+    if (line_of(record).empty()) {
+      return Outcome::refusal("a record cannot be written as a datebook line (" +
+                              printable(text_of(record)) + ")");
+    }
+  }
+  return change_datebook(path, [&](const std::string& old_bytes, std::string& bytes) {
+    const std::vector<FilePiece> pieces = file_pieces(old_bytes);
+    const SyncPlan plan = plan_sync(pieces, records);
+    if (!plan.has_header && plan.file_records > 0) {
+      return ChangeResult::failure(
+          path +
+          " holds records that zorvbook import --sync did not write (its first line is not "
+          "the one sync writes): sync into a new file, or use --into to add to this one");
+    }
+    if (records.empty() && plan.file_records > 0 && !options.allow_empty) {
+      return ChangeResult::failure(format(
+          "the inputs give no record at all, and the sync would remove all %zu records of %s: "
+          "check that the inputs are the right ones (an empty or unmounted folder, a mistyped "
+          "name), or give --allow-empty to empty it; it is unchanged",
+          plan.file_records, path.c_str()));
+    }
+    bytes = carry_out(old_bytes, pieces, plan, records, header, report);
+    return ChangeResult{};
+  });
+}
+
+}  // namespace zorv
