@@ -70,7 +70,7 @@ std::vector<Line> grid(const MonthRequest& request, int32_t month, const std::st
   const int32_t length = month_length(request.year, month);
   for (int32_t day = 1; day <= length; ++day) {
     const std::string number = (day < 10 ? " " : "") + std::to_string(day);
-    const bool today = request.colour && request.today.year == request.year &&
+    const bool today = request.escapes && request.today.year == request.year &&
                        request.today.month == month && request.today.day == day;
     week.add(number, today ? reverse_video + number + plain : "");
     const Marks& held = marks[day - 1];
@@ -88,41 +88,67 @@ std::vector<Line> grid(const MonthRequest& request, int32_t month, const std::st
   return lines;
 }
 
+// The bytes and the columns on a terminal of the character at text.
+void next_character(std::string_view text, size_t& bytes, size_t& columns) {
+  utf8proc_int32_t c;
+  const utf8proc_ssize_t n =
+      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                       static_cast<utf8proc_ssize_t>(text.size()), &c);
+  if (n <= 0) {
+    bytes = columns = 1;  // a byte that is not UTF-8 shows as one character
+    return;
+  }
+  bytes = static_cast<size_t>(n);
+  columns = static_cast<size_t>(std::max(0, utf8proc_charwidth(c)));
+}
+
 // The columns a UTF-8 text takes on a terminal.
 size_t columns_of(std::string_view text) {
   size_t columns = 0;
   for (size_t at = 0; at < text.size();) {
-    utf8proc_int32_t c;
-    const utf8proc_ssize_t n =
-        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
-                         static_cast<utf8proc_ssize_t>(text.size() - at), &c);
-    if (n <= 0) {
-      ++columns;
-      ++at;
-      continue;
-    }
-    columns += static_cast<size_t>(std::max(0, utf8proc_charwidth(c)));
-    at += static_cast<size_t>(n);
+    size_t bytes, width;
+    next_character(text.substr(at), bytes, width);
+    columns += width;
+    at += bytes;
   }
   return columns;
 }
 
 // An entry's line, broken at spaces to keep within the drawing's 80
-// columns, each line after the first indented under the text.
+// columns, each line after the first indented under the text; a word
+// wider than a line is broken where the line is full.
 std::string wrapped(const std::string& line) {
   constexpr size_t width = 80, indent = 12;
   std::string out, current = line.substr(0, indent);
+  size_t used = columns_of(current);
+  const auto new_line = [&] {
+    out += current + "\n";
+    current = std::string(indent, ' ');
+    used = indent;
+  };
   for (size_t at = indent; at < line.size();) {
     size_t end = line.find(' ', at + 1);
     if (end == std::string::npos) end = line.size();
-    const std::string word = line.substr(at, end - at);  // with the space before it
-    if (current.size() > indent && columns_of(current) + columns_of(word) > width) {
-      out += current + "\n";
-      current = std::string(indent, ' ') + word.substr(word[0] == ' ' ? 1 : 0);
-    } else {
-      current += word;
-    }
+    std::string word = line.substr(at, end - at);  // with the space before it
     at = end;
+    const size_t needed = columns_of(word);
+    if (used + needed <= width) {
+      current += word;
+      used += needed;
+      continue;
+    }
+    if (used > indent) {
+      new_line();
+      if (word[0] == ' ') word.erase(0, 1);
+    }
+    for (size_t i = 0; i < word.size();) {
+      size_t bytes, columns;
+      next_character(std::string_view(word).substr(i), bytes, columns);
+      if (used + columns > width && used > indent) new_line();
+      current.append(word, i, bytes);
+      used += columns;
+      i += bytes;
+    }
   }
   return out + current;
 }
@@ -133,23 +159,6 @@ std::string trimmed(std::string text) {
 }
 
 }  // namespace
-
-bool parse_month(const std::string& text, int32_t& year, int32_t& month) {
-  const bool digits =
-      text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, is_ascii_digit);
-  if (!digits) return false;
-  year = field_to_int(text.data(), 4);
-  if (year < 1) return false;
-  if (text.size() == 4) {
-    month = 0;
-    return true;
-  }
-  if (text.size() != 7 || text[4] != '-' || !is_ascii_digit(text[5]) || !is_ascii_digit(text[6])) {
-    return false;
-  }
-  month = field_to_int(text.data() + 5, 2);
-  return month >= 1 && month <= 12;
-}
 
 std::string draw_month(const MonthRequest& request, UpcomingResult& result) {
   const bool whole_year = request.month == 0;

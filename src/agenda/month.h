@@ -20,20 +20,18 @@ struct MonthRequest {
   int32_t year = 0;
   int32_t month = 0;          // 1 to 12; 0 draws the whole year
   bool monday_first = false;  // ZORV's week starts on Sunday
-  bool colour = false;        // today in reverse video, the marks in colour
+  bool escapes = false;       // on a terminal: today in reverse video
+  bool colour = false;        // and the marks in colour
   ShownDate today;            // shown as today when it falls in the drawing
   std::string library;        // the library directory
 };
 
-/// The drawing, at most 80 columns wide: for a month, its grid, a line
+/// The drawing, at most 80 columns wide (on a terminal, as utf8proc counts
+/// them): for a month, its grid, a line
 /// that says what the marks mean, and the month's entries by day in the
 /// words of upcoming; for a year, the twelve grids three across, and the
 /// marks' line. listing_error and unread are as read_upcoming() gives them.
 std::string draw_month(const MonthRequest& request, UpcomingResult& result);
-
-/// Parses "YYYY-MM" (month) or "YYYY" (year, month 0) of the years 1 to
-/// 9999; false when it is neither.
-bool parse_month(const std::string& text, int32_t& year, int32_t& month);
 
 }  // namespace zorv
 

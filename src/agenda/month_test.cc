@@ -125,6 +125,12 @@ TEST(Month, TodayAndMarksInColour) {
   MonthRequest request = request_for(library.path(), 2026, 12, false);
   UpcomingResult result;
   const std::string plain = draw_month(request, result);
+  request.escapes = true;
+  // Without colour (NO_COLOR), today is still marked, in reverse video.
+  const std::string uncoloured = draw_month(request, result);
+  EXPECT_NE(uncoloured.find("\x1b[7m20\x1b[0m*"), std::string::npos) << uncoloured;
+  EXPECT_EQ(uncoloured.find("\x1b[1;35m"), std::string::npos) << uncoloured;
+  EXPECT_EQ(uncoloured.find("\x1b[36m"), std::string::npos) << uncoloured;
   request.colour = true;
   const std::string coloured = draw_month(request, result);
   EXPECT_NE(coloured.find("\x1b[7m20\x1b[0m\x1b[1;35m*\x1b[0m"), std::string::npos) << coloured;
@@ -161,14 +167,6 @@ TEST(Month, AYearThreeAcross) {
   EXPECT_EQ(year.find("Leap Larry"), std::string::npos) << "a year shows marks only";
   EXPECT_NE(year.find("28*"), std::string::npos) << "28 February of a common year";
   EXPECT_NE(year.find(" 4+"), std::string::npos) << year;
-  int32_t parsed_year = 0, parsed_month = 0;
-  EXPECT_TRUE(parse_month("2027-02", parsed_year, parsed_month));
-  EXPECT_EQ(parsed_month, 2);
-  EXPECT_TRUE(parse_month("2027", parsed_year, parsed_month));
-  EXPECT_EQ(parsed_month, 0);
-  for (const char* bad : {"2027-13", "0000-01", "27-01", "2027-1", "2027/01", "library"}) {
-    EXPECT_FALSE(parse_month(bad, parsed_year, parsed_month)) << bad;
-  }
 }
 
 }  // namespace

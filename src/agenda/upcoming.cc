@@ -74,20 +74,6 @@ UpcomingResult read_upcoming(const UpcomingRequest& request, const UpcomingDay& 
   return records.result;
 }
 
-bool parse_iso_date(const std::string& text, ShownDate& date) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (!is_ascii_digit(text[i])) return false;
-  }
-  const auto number = [&text](size_t from, size_t length) {
-    return field_to_int(text.data() + from, length);
-  };
-  const int32_t year = number(0, 4), month = number(5, 2), day = number(8, 2);
-  if (year < 1 || !is_valid_date(year, month, day)) return false;
-  date = shown_date(year, month, day);
-  return true;
-}
-
 namespace {
 
 void append_number(std::string& out, int32_t value) {

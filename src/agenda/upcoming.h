@@ -14,9 +14,6 @@
 
 namespace zorv {
 
-/// The last year upcoming lists.
-constexpr int32_t upcoming_last_year = 9999;
-
 struct UpcomingRequest {
   ShownDate from;       // a valid date of the years 1 to 9999
   int32_t days = 7;     // 1 is that day alone; none beyond 31 December 9999
@@ -42,10 +39,6 @@ using UpcomingDay =
 /// Reads the library once and calls visit for every day of the request in
 /// turn, days without entries included.
 UpcomingResult read_upcoming(const UpcomingRequest& request, const UpcomingDay& visit);
-
-/// Parses "YYYY-MM-DD" of a year 1 to 9999 into date; false when it is not
-/// such a date.
-bool parse_iso_date(const std::string& text, ShownDate& date);
 
 /// Appends "Monday, 26 October 2026".
 void append_day_heading(std::string& out, const ShownDate& date);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "book/dates.h"
 #include "date/gregorian.h"
 #include "testing/captured_output.h"
 #include "testing/temp_dir.h"
@@ -35,10 +36,17 @@ Lines zorv_entries(const std::string& library, const ShownDate& date) {
   return entries;
 }
 
+// A date written YYYY-MM-DD.
+ShownDate day_of(const char* iso) {
+  CivilDate day{};
+  EXPECT_TRUE(parse_day(iso, CivilDate{2026, 1, 1}, day)) << iso;
+  return shown_date(day.year, day.month, day.day);
+}
+
 // upcoming's tsv lines, by date.
 std::map<std::string, Lines> upcoming_tsv(const std::string& library, const char* from, int days) {
   UpcomingRequest request;
-  EXPECT_TRUE(parse_iso_date(from, request.from));
+  request.from = day_of(from);
   request.days = days;
   request.library = library;
   std::map<std::string, Lines> by_date;
@@ -64,8 +72,7 @@ std::map<std::string, Lines> upcoming_tsv(const std::string& library, const char
 
 void expect_agreement(const std::string& library, const char* from, int days) {
   const std::map<std::string, Lines> listed = upcoming_tsv(library, from, days);
-  ShownDate date;
-  ASSERT_TRUE(parse_iso_date(from, date));
+  ShownDate date = day_of(from);
   size_t entries = 0;
   for (int i = 0; i < days; ++i) {
     char iso[16];
@@ -200,17 +207,6 @@ TEST(Upcoming, EachDayAsZorvKeepsIt) {
                    "2026-10-27\tbirthday\t1970\tCid"}));
   EXPECT_EQ(days.at("2026-11-01"), (Lines{"2026-11-01\tbirthday\t1980\tDee"}));
   EXPECT_EQ(days.size(), 3u);
-}
-
-TEST(Upcoming, IsoDates) {
-  ShownDate date;
-  for (const char* good : {"2024-02-29", "0001-01-01", "9999-12-31"}) {
-    EXPECT_TRUE(parse_iso_date(good, date)) << good;
-  }
-  for (const char* bad : {"2023-02-29", "0000-01-01", "2024-13-01", "2024-1-01", "24-01-01",
-                          "2024-01-01x", "", "2024/01/01", "-024-01-01"}) {
-    EXPECT_FALSE(parse_iso_date(bad, date)) << bad;
-  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #define ZORV_CHECKER_CHECKER_H
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct CheckContext {
 struct DatedRecord {
   RecordLine record;
   size_t line;
+  size_t column;  // of the piece the record is: 1 but after the 254th character of a line
 };
 
 /// What checking one datebook found, for the rules across the library.
@@ -57,11 +59,20 @@ size_t first_record_line(const std::string& path);
 
 /// More than entry_table_max entries on one day, counted in ZORV's order of
 /// reading: the own and all datebooks first, then the month files.
-void check_days(const std::vector<FileFacts>& files, Diagnostics& diagnostics);
+void check_days(std::span<const FileFacts> files, Diagnostics& diagnostics);
+
+/// A record that is another's again (the same kind, month, day and text,
+/// whatever their years), anywhere among a library's files: ZORV lists
+/// both. Each
+/// is said where it comes again, naming where it first is, in ZORV's order
+/// of reading (the own and all datebooks, then the month files).
+void check_duplicates(std::span<const FileFacts> files, Diagnostics& diagnostics);
 
 /// Checks each path: a library directory (every datebook ZORV would read
 /// there in any month, and the files and folders it never reads) or a
-/// datebook file.
+/// datebook file (with what a library says of its name, when ZORV would
+/// never read it). Duplicates are looked for in each library, and in each
+/// file given alone.
 Diagnostics check_paths(const std::vector<std::string>& paths, const CheckContext& context);
 
 }  // namespace zorv

@@ -5,8 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
 #include "book/inputs.h"
+#include "book/own_files.h"
 #include "checker/checker.h"
 #include "date/names.h"
 #include "datebook/library.h"
@@ -69,6 +71,28 @@ void say_unread(const std::string& path, const ReadOutcome& outcome, Diagnostics
       read_problem(outcome));
 }
 
+// A regular file whose name ZORV never reads: said when it holds records,
+// or when it is the journal of a write that was cut short. zorvbook's own
+// temporary files are passed over: a writer is at work.
+void check_unread_file(const std::string& path, const std::string& name, Diagnostics& diagnostics) {
+  if (const std::string datebook = datebook_of_journal(name); !datebook.empty()) {
+    diagnostics.error(path, 0, 0,
+                      "a write into " + datebook +
+                          " was cut short, and this journal holds what it overwrote: the next "
+                          "zorvbook add or import into " +
+                          datebook + " puts it back as it was");
+    return;
+  }
+  if (is_zorvbook_file_name(name)) return;
+  const size_t line = first_record_line(path);
+  if (line == 0) return;
+  diagnostics.warning(
+      path, line, 1,
+      name[0] == '.' ? "ZORV never reads this file, since its name starts with a dot"
+                     : "ZORV never reads this file, since its name does not end in .own, .all or "
+                       "a month (.Jan to .Dec)");
+}
+
 // What ZORV never reads in the library, where it matters: a file that
 // holds records, a folder holding datebooks, and a name ZORV reads that is
 // not a file.
@@ -84,14 +108,7 @@ void check_unread(const DirListing& listing, const std::vector<bool>& read_by_zo
           "ZORV skips this: it is " + what_it_is(listing.dir_fd(), name) + ", not a regular file");
     }
     if (listing.type(i) == EntryType::file) {
-      const size_t line = first_record_line(entry);
-      if (line == 0) continue;
-      diagnostics.warning(
-          entry, line, 1,
-          name[0] == '.'
-              ? "ZORV never reads this file, since its name starts with a dot"
-              : "ZORV never reads this file, since its name does not end in .own, .all or a "
-                "month (.Jan to .Dec)");
+      check_unread_file(entry, name, diagnostics);
     } else if (listing.type(i) == EntryType::directory && !is_link(listing.dir_fd(), name)) {
       std::string file;
       size_t line = 0;
@@ -132,12 +149,13 @@ void check_library(const std::string& path, const CheckContext& context, Diagnos
     files.push_back(std::move(facts));
   });
   check_days(files, diagnostics);
+  check_duplicates(files, diagnostics);
   check_unread(listing, read_by_zorv, dir, diagnostics);
 }
 
 }  // namespace
 
-void check_days(const std::vector<FileFacts>& files, Diagnostics& diagnostics) {
+void check_days(std::span<const FileFacts> files, Diagnostics& diagnostics) {
   // The entries of each day in a leap year and in a common year, which
   // differ on 28 February (the birthdays of the 29th join it) and on 29
   // February (there is none). Each day is said once, at its first entry
@@ -175,6 +193,38 @@ void check_days(const std::vector<FileFacts>& files, Diagnostics& diagnostics) {
   }
 }
 
+void check_duplicates(std::span<const FileFacts> files, Diagnostics& diagnostics) {
+  struct First {
+    const FileFacts* facts;
+    const DatedRecord* record;
+  };
+  std::unordered_map<std::string, First> first;
+  const auto look = [&](const FileFacts& facts) {
+    for (const DatedRecord& dated : facts.records) {
+      const RecordLine& record = dated.record;
+      if (!is_record_date(record.month, record.day) ||
+          (facts.month != 0 && record.month != facts.month)) {
+        continue;  // never shown: said already
+      }
+      std::string key = format("%c%02d%02d|", kind_letter(record.kind), record.month, record.day);
+      key.append(record.text, record.text_length);
+      const auto [found, is_new] = first.emplace(std::move(key), First{&facts, &dated});
+      if (is_new) continue;
+      diagnostics.warning(
+          facts.file, dated.line, dated.column,
+          format("the same %s as %s:%zu (the same date and text): ZORV lists it twice",
+                 record.kind == EntryKind::birthday ? "birthday" : "event",
+                 found->second.facts->file.c_str(), found->second.record->line));
+    }
+  };
+  for (const FileFacts& facts : files) {
+    if (facts.month == 0) look(facts);
+  }
+  for (const FileFacts& facts : files) {
+    if (facts.month != 0) look(facts);
+  }
+}
+
 Diagnostics check_paths(const std::vector<std::string>& paths, const CheckContext& context) {
   Diagnostics diagnostics;
   for (const std::string& path : paths) {
@@ -182,11 +232,19 @@ Diagnostics check_paths(const std::vector<std::string>& paths, const CheckContex
       case PathKind::empty: diagnostics.error("", 0, 0, path_problem(path)); break;
       case PathKind::directory: check_library(path, context, diagnostics); break;
       case PathKind::file: {
+        const size_t slash = path.rfind('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (!is_datebook_name(name)) {
+          // As in a library: ZORV would never read it by that name.
+          check_unread_file(path, name, diagnostics);
+          if (is_zorvbook_file_name(name)) break;
+        }
         FileFacts facts;
         const ReadOutcome outcome =
             check_datebook_file(path, suffix_month(path), context, diagnostics, facts);
         say_unread(path, outcome, diagnostics);
-        check_days({facts}, diagnostics);
+        check_days(std::span<const FileFacts>(&facts, 1), diagnostics);
+        check_duplicates(std::span<const FileFacts>(&facts, 1), diagnostics);
         break;
       }
     }

@@ -121,16 +121,17 @@ TEST(CheckLibrary, ReadsOnlyWhatZorvWouldAndTheStartOfTheRest) {
 // Counted in ZORV's reading order on the day: own, all, then the month's.
 TEST(CheckLibrary, MoreThanTwoHundredOnOneDay) {
   TempDir dir;
-  const auto records = [](int count, const char* date) {
+  // Each file's texts its own: none is another's again.
+  const auto records = [](int count, const char* date, const char* file) {
     std::string lines;
     for (int i = 0; i < count; ++i)
-      lines += "S" + std::string(date) + "1929 event " + std::to_string(i) + "\n";
+      lines += "S" + std::string(date) + "1929 event " + file + std::to_string(i) + "\n";
     return lines;
   };
-  dir.write("c.Oct", records(60, "1026"));  // read last on the day, though first by name
-  dir.write("a.own", records(150, "1026"));
-  dir.write("b.all", records(10, "1026") + records(300, "1027"));
-  dir.write("d.Nov", records(250, "1126"));
+  dir.write("c.Oct", records(60, "1026", "c"));  // read last on the day, though first by name
+  dir.write("a.own", records(150, "1026", "a"));
+  dir.write("b.all", records(10, "1026", "b") + records(300, "1027", "b"));
+  dir.write("d.Nov", records(250, "1126", "d"));
   EXPECT_EQ(check_library({dir.path()}),
             dir.path() +
                 "/b.all:211:1: warning: more than 200 entries on 27 October: ZORV shows "

@@ -131,7 +131,7 @@ class LineChecker final : public PieceSink {
   void check_record(const char* p, size_t length, size_t body) {
     RecordLine record;
     read_record_line(p, length, record);
-    facts_.records.push_back(DatedRecord{record, place_.line});
+    facts_.records.push_back(DatedRecord{record, place_.line, place_.column});
 
     if (check_date(p, body, record)) {
       if (record.month == 2 && record.day == 29 && record.kind == EntryKind::event) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "book/dates.h"
 #include "book/record_lines.h"
 #include "exchange/import.h"
 #include "exchange/vcard.h"
@@ -32,25 +33,17 @@ std::string parse_vcard_date(const VcardProperty& property, int32_t& year, int32
   std::string value = property.value;
   value.erase(0, value.find_first_not_of(' '));
   value = value.substr(0, value.find('T'));  // a time of day keeps its date
-  std::string digits;
-  if (value.compare(0, 2, "--") == 0) {
-    digits = value.substr(2);
-    digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
-    if (digits.size() != 4 || !all_digits(digits)) return "'" + property.value + "' is not a date";
-    year = 0;
-    month = number_of(digits.substr(0, 2));
-    day = number_of(digits.substr(2, 2));
-  } else {
-    digits = value;
-    digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
-    if (all_digits(digits) && (digits.size() == 4 || digits.size() == 6)) {
-      return "'" + property.value + "' has no month and day";
-    }
-    if (digits.size() != 8 || !all_digits(digits)) return "'" + property.value + "' is not a date";
-    year = number_of(digits.substr(0, 4));
-    month = number_of(digits.substr(4, 2));
-    day = number_of(digits.substr(6, 2));
+  std::string digits = value;
+  digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
+  if (value.compare(0, 2, "--") != 0 && all_digits(digits) &&
+      (digits.size() == 4 || digits.size() == 6)) {
+    return "'" + property.value + "' has no month and day";
   }
+  WrittenDate date;
+  if (!read_iso_date(value, date)) return "'" + property.value + "' is not a date";
+  year = date.year;
+  month = date.month;
+  day = date.day;
   // The year Apple's address book writes in place of one it does not know.
   const std::string omitted = property.parameter("X-APPLE-OMIT-YEAR");
   if (all_digits(omitted) && omitted.size() > 4) {

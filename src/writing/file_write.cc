@@ -29,11 +29,6 @@ namespace zorv {
 
 namespace {
 
-// The temporary files of a writer of NAME: "." NAME ".zorvbook-" and six
-// random letters or digits.
-constexpr size_t temporary_random = 6;
-std::string temporary_prefix(const std::string& name) { return "." + name + ".zorvbook-"; }
-
 // How often a writer looks again when the file it waited for was replaced
 // meanwhile by another writer.
 constexpr int most_tries = 100;

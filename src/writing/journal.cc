@@ -9,8 +9,6 @@ namespace zorv {
 namespace {
 
 const char* const journal_magic = "zorvbook journal 1\n";
-const char* const temporary_infix = ".zorvbook-";
-const char* const journal_suffix = ".zorvbook-journal";
 
 uint64_t checksum(std::string_view bytes) {
   uint64_t hash = 0xCBF29CE484222325ULL;  // FNV-1a
@@ -19,16 +17,6 @@ uint64_t checksum(std::string_view bytes) {
 }
 
 }  // namespace
-
-std::string journal_name(const std::string& name) { return "." + name + journal_suffix; }
-
-bool is_zorvbook_file_name(std::string_view name) {
-  if (name.size() < 2 || name[0] != '.') return false;
-  const size_t infix = name.rfind(temporary_infix);
-  if (infix == std::string_view::npos || infix < 2) return false;
-  const std::string_view rest = name.substr(infix + strlen(temporary_infix));
-  return rest == "journal" || rest.size() == 6;
-}
 
 std::string journal_text(const Journal& journal) {
   char head[256];

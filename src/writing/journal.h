@@ -17,16 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "book/outcome.h"
+#include "book/own_files.h"
 
 namespace zorv {
-
-/// ".NAME.zorvbook-journal", the journal of the datebook NAME.
-std::string journal_name(const std::string& name);
-
-/// True for the name of a journal, or of a temporary file, that zorvbook
-/// keeps beside a datebook.
-bool is_zorvbook_file_name(std::string_view name);
 
 /// What a journal holds.
 struct Journal {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "agenda/month.h"
+#include "book/dates.h"
 #include "book/inputs.h"
 #include "datebook/library.h"
 #include "platform/ascii.h"
@@ -25,8 +27,9 @@ void declare_options(CLI::App& command, Options& options) {
   command.add_flag("--year", options.year, "The twelve months of the year, marks only");
   command.add_flag("--monday", options.monday, "Weeks from Monday (ZORV's start on Sunday)");
   command.add_option("WHEN", options.words,
-                     "YYYY-MM, or YYYY with --year (default: this month, in the zone TZ "
-                     "names), then the library directory (default: the current directory)");
+                     "The month (10, Oct, October, 2026-10 or 2026/10; default: this month, in "
+                     "the zone TZ names) or the year (2027), and the library directory (default: "
+                     "the current directory), in either order");
 }
 
 int run(const Options& options, Terminal& terminal) {
@@ -35,37 +38,43 @@ int run(const Options& options, Terminal& terminal) {
   request.year = request.today.year;
   request.month = options.year ? 0 : request.today.month;
   request.monday_first = options.monday;
-  request.library = ".";
-  std::vector<std::string> words = options.words;
-  int32_t year = 0, month = 0;
-  // A word that looks like a month or a year is one (a folder named so is
-  // ./2026-13), and must be one that is.
-  const auto looks_like_a_date = [](const std::string& word) {
-    return word.size() >= 4 && std::all_of(word.begin(), word.begin() + 4, is_ascii_digit) &&
-           (word.size() == 4 || word[4] == '-') &&
-           std::all_of(word.begin() + std::min<size_t>(word.size(), 5), word.end(), is_ascii_digit);
-  };
-  if (!words.empty() && looks_like_a_date(words[0]) && !parse_month(words[0], year, month)) {
-    return terminal.usage_error("'" + words[0] +
-                                "' is not a month or a year: write YYYY-MM or YYYY, of the years "
-                                "1 to 9999");
-  }
-  if (!words.empty() && parse_month(words[0], year, month)) {
-    if (month == 0 && !options.year) {
-      return terminal.usage_error("'" + words[0] + "' is a year: give --year, or YYYY-MM");
+  std::string library, when;
+  // Each word is a month (or a year) or the library directory, in either
+  // order: a word written as a month is one (a folder named so is ./10).
+  for (const std::string& word : options.words) {
+    if (word.empty()) {
+      return terminal.usage_error(
+          "an empty word is neither a month (10, Oct, 2026-10, 2027) nor a library directory");
     }
-    request.year = year;
-    request.month = options.year ? 0 : month;
-    words.erase(words.begin());
+    int32_t year = 0, month = 0;
+    std::string why;
+    switch (parse_month_word(word, request.today.year, year, month, why)) {
+      case MonthWord::no_such: return terminal.usage_error(why);
+      case MonthWord::not_one:
+        if (!library.empty()) return terminal.usage_error("too many words: '" + word + "'");
+        library = word;
+        break;
+      case MonthWord::month:
+      case MonthWord::year:
+        if (!when.empty()) return terminal.usage_error("too many words: '" + word + "'");
+        when = word;
+        request.year = year;
+        request.month = options.year ? 0 : month;
+        break;
+    }
   }
-  if (words.size() > 1) return terminal.usage_error("too many words: '" + words[1] + "'");
-  if (!words.empty()) request.library = words[0];
+  request.library = library.empty() ? "." : library;
   if (const std::string problem = library_problem(request.library); !problem.empty()) {
     return terminal.usage_error(problem);
   }
-  if (request.year > 9999) return terminal.usage_error("the years go to 9999");
+  if (request.year > last_listed_year) return terminal.usage_error("the years go to 9999");
+  // Escape codes only on a terminal that takes them; colour unless
+  // NO_COLOR says otherwise (reverse video is not colour: today stays
+  // marked).
+  const char* term = getenv("TERM");
   const char* no_colour = getenv("NO_COLOR");
-  request.colour = isatty(STDOUT_FILENO) && (no_colour == nullptr || *no_colour == '\0');
+  request.escapes = isatty(STDOUT_FILENO) && !(term != nullptr && strcmp(term, "dumb") == 0);
+  request.colour = request.escapes && (no_colour == nullptr || *no_colour == '\0');
 
   UpcomingResult result;
   const std::string drawing = draw_month(request, result);

@@ -1,5 +1,6 @@
 
 #include "agenda/upcoming.h"
+#include "book/dates.h"
 #include "book/inputs.h"
 #include "date/gregorian.h"
 #include "date/names.h"
@@ -34,22 +35,20 @@ void declare_options(CLI::App& command, Options& options) {
 
 int run(const Options& options, Terminal& terminal) {
   UpcomingRequest request;
-  if (options.from.empty() || options.from == "today") {
-    request.from = today();
-  } else if (options.from == "tomorrow") {
-    const ShownDate now = today();
-    const CivilDate next = next_day(CivilDate{now.year, now.month, now.day});
-    request.from = shown_date(next.year, next.month, next.day);
-  } else if (!parse_iso_date(options.from, request.from)) {
+  const ShownDate now = today();
+  CivilDate from{};
+  if (!parse_day(options.from.empty() ? "today" : options.from,
+                 CivilDate{now.year, now.month, now.day}, from)) {
     return terminal.usage_error(
         "--from takes today, tomorrow or a date written YYYY-MM-DD, of the years 1 to 9999: '" +
         options.from + "'");
   }
-  if (request.from.year > upcoming_last_year) {
+  request.from = shown_date(from.year, from.month, from.day);
+  if (request.from.year > last_listed_year) {
     return terminal.usage_error("today is beyond the year 9999; give --from");
   }
   // Days from the first one to 31 December 9999, the last day listed.
-  const int32_t left = day_number(upcoming_last_year, 12, 31) -
+  const int32_t left = day_number(last_listed_year, 12, 31) -
                        day_number(request.from.year, request.from.month, request.from.day) + 1;
   if (options.days < 1 || options.days > left) {
     return terminal.usage_error("--days takes a whole number from 1 to " + std::to_string(left) +

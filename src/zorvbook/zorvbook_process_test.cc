@@ -309,8 +309,10 @@ TEST(Zorvbook, AddAndMonth) {
                                    {"add", "--into", book, "message", std::string(82, 'x')},
                                    {"add", "event", "2026-01-01", "no file named"},
                                    {"month", "2026-13"},
-                                   {"month", "2026"},
-                                   {"month", "2026-01", dir.path(), "extra"}}) {
+                                   {"month", "13"},
+                                   {"month", "", dir.path()},
+                                   {"month", "2026-01", dir.path(), "extra"},
+                                   {"month", "2026-01", "10"}}) {
     const ProcessResult run = zorvbook(refused);
     EXPECT_EQ(run.status, 2) << refused[1] << ": " << run.err;
     EXPECT_EQ(run.out, "");
@@ -332,7 +334,8 @@ TEST(Zorvbook, AddAndMonth) {
 }
 
 // On a terminal, month shows today in reverse video and its marks in
-// colour, unless NO_COLOR asks for none.
+// colour; NO_COLOR takes the colour away, not today's mark; a terminal
+// that knows no escapes (TERM=dumb) gets none.
 TEST(Zorvbook, MonthOnATerminal) {
   TempDir dir;
   // Today, in the zone the run has: a birthday on it, whatever day it is.
@@ -342,16 +345,25 @@ TEST(Zorvbook, MonthOnATerminal) {
   char line[64];
   snprintf(line, sizeof line, "B%02d%02d1952 Today's child\n", utc.tm_mon + 1, utc.tm_mday);
   dir.write("family.own", line);
-  for (const bool no_colour : {false, true}) {
-    std::vector<std::string> environment = {"TZ=UTC", "TERM=xterm"};
-    if (no_colour) environment.push_back("NO_COLOR=1");
-    const std::string shown = on_terminal({ZORVBOOK_BINARY, "month", dir.path()}, environment);
-    char today[32];
-    snprintf(today, sizeof today, "\x1b[7m%2d\x1b[0m\x1b[1;35m*\x1b[0m", utc.tm_mday);
-    if (no_colour) {
+  char coloured[32], reversed[32];
+  snprintf(coloured, sizeof coloured, "\x1b[7m%2d\x1b[0m\x1b[1;35m*\x1b[0m", utc.tm_mday);
+  snprintf(reversed, sizeof reversed, "\x1b[7m%2d\x1b[0m*", utc.tm_mday);
+  struct Case {
+    std::vector<std::string> environment;
+    const char* today;  // how today is drawn, null for no escape at all
+  };
+  const Case cases[] = {
+      {{"TZ=UTC", "TERM=xterm"}, coloured},
+      {{"TZ=UTC", "TERM=xterm", "NO_COLOR=1"}, reversed},
+      {{"TZ=UTC", "TERM=dumb"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = on_terminal({ZORVBOOK_BINARY, "month", dir.path()}, c.environment);
+    if (c.today == nullptr) {
       EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
     } else {
-      EXPECT_NE(shown.find(today), std::string::npos) << shown;
+      EXPECT_NE(shown.find(c.today), std::string::npos) << c.environment.back() << ": " << shown;
+      EXPECT_EQ(shown.find('\x1b'), shown.find(c.today)) << "no other escape before today";
     }
     EXPECT_NE(shown.find("Today's child (turns"), std::string::npos) << shown;
   }
