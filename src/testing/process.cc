@@ -102,7 +102,14 @@ ProcessResult run_zorv(const std::vector<std::string>& arguments, const ProcessO
   return run_program(ZORV_BINARY, arguments, options);
 }
 
+const char* zorvbook_path() {
+  // ZORVBOOK_UNDER_TEST runs the tests against another build (an older one,
+  // to see a test fail on the fault it was written for).
+  const char* other = getenv("ZORVBOOK_UNDER_TEST");
+  return other != nullptr && *other != '\0' ? other : ZORVBOOK_BINARY;
+}
+
 ProcessResult run_zorvbook(const std::vector<std::string>& arguments,
                            const ProcessOptions& options) {
-  return run_program(ZORVBOOK_BINARY, arguments, options);
+  return run_program(zorvbook_path(), arguments, options);
 }

@@ -32,6 +32,10 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
 ProcessResult run_zorv(const std::vector<std::string>& arguments,
                        const ProcessOptions& options = ProcessOptions());
 
+/// The zorvbook the tests run: the one built beside them, or the one the
+/// environment variable ZORVBOOK_UNDER_TEST names.
+const char* zorvbook_path();
+
 /// Runs zorvbook.
 ProcessResult run_zorvbook(const std::vector<std::string>& arguments,
                            const ProcessOptions& options = ProcessOptions());

@@ -7,8 +7,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -18,6 +21,7 @@
 #include "testing/imports.h"
 #include "testing/temp_dir.h"
 #include "testing/unprivileged.h"
+#include "writing/journal.h"
 #include "writing/merge.h"
 #include "writing/sync.h"
 
@@ -275,6 +279,201 @@ TEST_F(MergeTest, WritersAtOnceLoseNothing) {
     EXPECT_EQ(lines, 100u) << "book " << i;
   }
   EXPECT_EQ(names_in(dir.path()).size(), static_cast<size_t>(pairs));  // no lock file, no temporary
+}
+
+// A write that fails at the file-size limit says the file is unchanged when
+// it is: also for a file already beyond the limit, written in place, where
+// putting the old bytes back fails as well (nothing was written).
+TEST_F(MergeTest, AFileBeyondTheSizeLimitIsSaidUnchanged) {
+  std::string before;
+  for (int i = 0; i < 400; ++i) before += "S0101     Event " + std::to_string(i) + "\n";
+  const std::string path = dir.write("big.own", before);
+  ASSERT_EQ(link(path.c_str(), dir.at("big-too.own").c_str()), 0);  // written in place
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string result = merged(path, records);
+    _exit(result.find("File too large; it is unchanged") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(file_bytes(path), before);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"big.own", "big-too.own"}));
+}
+
+// A write in place that was cut short (its writer killed between writing
+// the file and removing the journal of what it overwrote) is put back by
+// the next writer, which says so; a journal of a file this name no longer
+// holds, or that cannot be read, is not applied.
+TEST_F(MergeTest, AWriteCutShortIsPutBack) {
+  const std::string before = "B01011900 Old\nS0202     Two\n";
+  const std::string path = dir.write("family.own", before);
+  ASSERT_EQ(link(path.c_str(), dir.at("other.own").c_str()), 0);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  // What a writer stopped half-way leaves: the file part new, part old.
+  Journal journal;
+  journal.device = status.st_dev;
+  journal.inode = status.st_ino;
+  journal.at = 14;
+  journal.old_size = before.size();
+  journal.new_size = 60;
+  journal.old_bytes = before.substr(14);
+  dir.write(".family.own.zorvbook-journal", journal_text(journal));
+  {
+    FILE* file = fopen(path.c_str(), "r+");
+    ASSERT_NE(file, nullptr);
+    fseek(file, 14, SEEK_SET);
+    fputs("S1225     Half-writ", file);
+    fclose(file);
+  }
+  MergeCount count;
+  Outcome outcome = merge_into(path, records, count);
+  ASSERT_TRUE(outcome.is_ok()) << outcome.message;
+  ASSERT_EQ(outcome.notes.size(), 1u);
+  EXPECT_NE(outcome.notes[0].find("cut short; it is back as it was"), std::string::npos)
+      << outcome.notes[0];
+  EXPECT_EQ(file_bytes(path), before + "B10261952 Jane Doe\nS1225     Christmas Day\n");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"family.own", "other.own"}));
+
+  // A journal that is not one whole journal: refused, the file untouched.
+  const std::string now = file_bytes(path);
+  dir.write(".family.own.zorvbook-journal", journal_text(journal).substr(0, 40));
+  const std::string refused = merged(path, {event(3, 3, 0, "Three")});
+  EXPECT_EQ(refused.rfind("refused: ", 0), 0u) << refused;
+  EXPECT_NE(refused.find("cannot read: look at it, then remove it"), std::string::npos) << refused;
+  EXPECT_EQ(file_bytes(path), now);
+  // The journal of another file (the name was given a new one since).
+  journal.inode += 1;
+  dir.write(".family.own.zorvbook-journal", journal_text(journal));
+  outcome = merge_into(path, {event(3, 3, 0, "Three")}, count);
+  ASSERT_TRUE(outcome.is_ok()) << outcome.message;
+  ASSERT_EQ(outcome.notes.size(), 1u);
+  EXPECT_NE(outcome.notes[0].find("no longer holds"), std::string::npos) << outcome.notes[0];
+  EXPECT_EQ(file_bytes(path), now + "S0303     Three\n");
+}
+
+// Writers through two names of one file (hard links in two folders) take
+// turns: twenty pairs at once lose nothing and leave no NUL.
+TEST_F(MergeTest, WritersThroughOtherNamesLoseNothing) {
+  constexpr int pairs = 20;
+  for (int i = 0; i < pairs; ++i) {
+    const std::string first = dir.write("a/book" + std::to_string(i) + ".own", "");
+    dir.make_dir("b");
+    ASSERT_EQ(link(first.c_str(), dir.at("b/link" + std::to_string(i) + ".own").c_str()), 0);
+  }
+  std::vector<pid_t> children;
+  for (int i = 0; i < pairs; ++i) {
+    for (const char* side : {"a/book", "b/link"}) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        std::vector<RecordLine> mine;
+        for (int k = 0; k < 14; ++k) {
+          mine.push_back(
+              event(1 + k % 12, 1 + k % 28, 0, std::string(side) + " " + std::to_string(k)));
+        }
+        bool all = true;
+        for (const RecordLine& record : mine) {  // one write a record: many turns
+          all = merged(dir.at(side + std::to_string(i) + ".own"), {record}) == "written" && all;
+        }
+        _exit(all ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int i = 0; i < pairs; ++i) {
+    const std::string bytes = file_bytes(dir.at("a/book" + std::to_string(i) + ".own"));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 28) << "book " << i;
+    EXPECT_EQ(bytes.find('\0'), std::string::npos);
+    EXPECT_EQ(bytes, file_bytes(dir.at("b/link" + std::to_string(i) + ".own")));
+  }
+}
+
+// A symbolic link is followed as the kernel's protected-symlinks rule has
+// it: when it belongs to the writer or to the owner of the file it leads
+// to. One that another user planted is refused, and its file untouched.
+TEST_F(MergeTest, LinksThatAnotherUserPlanted) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a link of another user's needs root";
+  dir.write("real/passwd.own", "root:x:0:0\n");
+  dir.write("real/theirs.own", "S0101     Theirs\n");
+  ASSERT_EQ(chown(dir.at("real/theirs.own").c_str(), unprivileged_id, unprivileged_id), 0);
+  struct Case {
+    const char* link;
+    const char* to;
+    uid_t owner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"planted.own", "real/passwd.own", unprivileged_id, false},
+      {"chain.own", "planted.own", 0, false},  // a link of mine to a planted one
+      {"mine.own", "real/passwd.own", 0, true},
+      {"their-own.own", "real/theirs.own", unprivileged_id, true},
+  };
+  for (const Case& c : cases) {
+    dir.link(dir.at(c.to), c.link);
+    ASSERT_EQ(lchown(dir.at(c.link).c_str(), c.owner, c.owner), 0);
+  }
+  for (const Case& c : cases) {
+    std::string target = c.to;
+    if (target == "planted.own") target = "real/passwd.own";
+    const std::string before = file_bytes(dir.at(target));
+    const std::string result = merged(dir.at(c.link), {event(5, 5, 0, "pwned")});
+    if (c.followed) {
+      EXPECT_EQ(result, "written") << c.link;
+      EXPECT_EQ(file_bytes(dir.at(target)), before + "S0505     pwned\n") << c.link;
+    } else {
+      EXPECT_EQ(result.rfind("refused: ", 0), 0u) << c.link << ": " << result;
+      EXPECT_NE(result.find("belongs to another user"), std::string::npos) << result;
+      EXPECT_EQ(file_bytes(dir.at(target)), before) << c.link;
+    }
+    struct stat status;
+    ASSERT_EQ(lstat(dir.at(c.link).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode)) << c.link << " is still a link";
+  }
+  EXPECT_EQ(file_bytes(dir.at("real/theirs.own")), "S0101     Theirs\nS0505     pwned\n");
+}
+
+// A file written anew keeps its extended attributes: a user's own, its
+// access control list and, where the system has them, security labels.
+TEST_F(MergeTest, ExtendedAttributesAreKept) {
+  const std::string path = dir.write("family.own", "B01011900 Old\n");
+  if (setxattr(path.c_str(), "user.zorv-test", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "the file system keeps no user attributes: " << strerror(errno);
+  }
+  // An ACL that gives nobody read access, as setfacl -m u:nobody:r writes it.
+  const unsigned char acl[] = {
+      2,    0, 0, 0,                          // version
+      1,    0, 6, 0, 0xff, 0xff, 0xff, 0xff,  // user::rw-
+      2,    0, 4, 0, 0xfe, 0xff, 0,    0,     // user:65534:r--
+      4,    0, 4, 0, 0xff, 0xff, 0xff, 0xff,  // group::r--
+      0x10, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,  // mask::r--
+      0x20, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,  // other::r--
+  };
+  const bool with_acl = setxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl, 0) == 0;
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  EXPECT_EQ(merged(path, records), "written");
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "written anew and renamed";
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  char value[16] = {};
+  EXPECT_EQ(getxattr(path.c_str(), "user.zorv-test", value, sizeof value), 4);
+  EXPECT_STREQ(value, "kept");
+  if (with_acl) {
+    unsigned char got[64];
+    const ssize_t n = getxattr(path.c_str(), "system.posix_acl_access", got, sizeof got);
+    ASSERT_EQ(n, static_cast<ssize_t>(sizeof acl));
+    EXPECT_EQ(memcmp(got, acl, sizeof acl), 0);
+  }
 }
 
 // What sync makes of a file, step by step.

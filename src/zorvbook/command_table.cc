@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "agenda/upcoming.h"
@@ -74,7 +75,15 @@ int zorvbook_main(int argc, const char* const* argv, FILE* out, FILE* err, bool 
     return terminal.usage_error(e.what());
   }
   for (const auto& [sub, run] : runs) {
-    if (sub->parsed()) return terminal.finish(run(terminal));
+    if (!sub->parsed()) continue;
+    // Memory that runs out is a failure said, never an abort: a write
+    // under way has left its file as it was (writing/file_write.h).
+    try {
+      return terminal.finish(run(terminal));
+    } catch (const std::bad_alloc&) {
+      terminal.say(std::string(sub->get_name()) + ": out of memory; nothing more was done");
+      return terminal.finish(1);
+    }
   }
   return terminal.usage_error("give a subcommand: " + command_names());
 }

@@ -1,0 +1,246 @@
+// A write stopped at any system call, or failed at any of them, never
+// leaves a datebook damaged: the file holds its old bytes or its new ones,
+// or (written in place) a journal from which the next writer puts the old
+// ones back. Each system call of the writer's path, as strace sees it, is
+// in turn the one at which the writer is killed (strace's signal
+// injection) or at which it fails (error injection): not a test by timing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/imports.h"
+#include "testing/process.h"
+#include "testing/temp_dir.h"
+
+namespace zorv {
+namespace {
+
+const char* const strace = "/usr/bin/strace";
+
+// A write to stop: the files it starts from, and the command, run in
+// their folder (so that what it writes is the same in every folder).
+struct Scenario {
+  std::function<void(const TempDir&)> make;  // the files before the write
+  std::vector<std::string> command;
+  std::string datebook;  // the file written, in the folder
+};
+
+// The files of a folder and their bytes, links told apart.
+std::map<std::string, std::string> files_in(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_symlink() || !entry.is_regular_file()) continue;
+    files[entry.path().string().substr(dir.size() + 1)] = file_bytes(entry.path());
+  }
+  return files;
+}
+
+ProcessResult run(const std::string& program, const std::vector<std::string>& arguments,
+                  const TempDir& dir) {
+  ProcessOptions options;
+  options.timeout_seconds = 30;
+  options.directory = dir.path();
+  return run_program(program, arguments, options);
+}
+
+ProcessResult zorvbook(const std::vector<std::string>& arguments, const TempDir& dir) {
+  ProcessOptions options;
+  options.timeout_seconds = 30;
+  options.directory = dir.path();
+  return run_zorvbook(arguments, options);
+}
+
+// The system calls of the writer's path, from its first look at the
+// datebook's folder: each as its name and its number among the calls of
+// that name, which is how strace counts them for an injection.
+std::vector<std::pair<std::string, int>> calls_of(const Scenario& scenario) {
+  TempDir dir;
+  scenario.make(dir);
+  const std::string trace = dir.at("trace.txt");
+  std::vector<std::string> arguments = {"-qq", "-s", "512", "-o", trace, zorvbook_path()};
+  for (const std::string& word : scenario.command) arguments.push_back(word);
+  EXPECT_EQ(run(strace, arguments, dir).status, 0);
+  std::istringstream lines(file_bytes(trace));
+  std::vector<std::pair<std::string, int>> calls;
+  std::map<std::string, int> seen;
+  bool started = false;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t paren = line.find('(');
+    if (paren == std::string::npos || paren == 0 || line[0] == '+' || line[0] == '-') continue;
+    const std::string name = line.substr(0, paren);
+    const int number = ++seen[name];
+    // From the first look at the datebook or its folder.
+    started = started || line.find("\"" + scenario.datebook + "\"") != std::string::npos ||
+              line.find("\".\"") != std::string::npos;
+    if (started) calls.emplace_back(name, number);
+  }
+  EXPECT_GT(calls.size(), 10u) << "the writer's path was not found in the trace";
+  return calls;
+}
+
+// The calls an error is injected into: those of files, whose failure the
+// writer must meet. (Memory and signal calls are the C library's and the
+// sanitizers' to meet.)
+bool fails_into_the_writer(const std::string& name) {
+  static const std::set<std::string> file_calls = {
+      "openat",    "read",       "pread64",    "write",     "pwrite64",   "close",
+      "fsync",     "fdatasync",  "ftruncate",  "fallocate", "flock",      "renameat",
+      "renameat2", "rename",     "unlinkat",   "unlink",    "linkat",     "fchown",
+      "fchmod",    "flistxattr", "fgetxattr",  "fsetxattr", "getdents64", "newfstatat",
+      "fstat",     "readlinkat", "faccessat2", "faccessat", "getrandom",  "lseek"};
+  return file_calls.count(name) != 0;
+}
+
+// Runs the scenario stopped (or failed) at every call of its path, each
+// time from its files anew, and checks what it leaves.
+void stop_at_every_call(const Scenario& scenario) {
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "no strace";
+  // What the write makes of the files, and what they were.
+  std::map<std::string, std::string> before, after;
+  {
+    TempDir dir;
+    scenario.make(dir);
+    before = files_in(dir.path());
+    const ProcessResult done = zorvbook(scenario.command, dir);
+    ASSERT_EQ(done.status, 0) << done.err;
+    after = files_in(dir.path());
+    ASSERT_NE(after, before);
+  }
+  const std::vector<std::pair<std::string, int>> calls = calls_of(scenario);
+  size_t put_back = 0;
+  for (const bool kill : {true, false}) {
+    for (const auto& [name, number] : calls) {
+      if (!kill && !fails_into_the_writer(name)) continue;
+      TempDir dir;
+      scenario.make(dir);
+      const std::string where =
+          name + " #" + std::to_string(number) + (kill ? " killed" : " failed");
+      const std::string injection =
+          name + (kill ? ":signal=KILL" : ":error=EIO") + ":when=" + std::to_string(number);
+      std::vector<std::string> arguments = {
+          "-qq",           "-o", "/dev/null",           "-e",
+          "trace=" + name, "-e", "inject=" + injection, zorvbook_path()};
+      for (const std::string& word : scenario.command) arguments.push_back(word);
+      const ProcessResult stopped = run(strace, arguments, dir);
+      ASSERT_FALSE(stopped.hung) << where;
+      const std::map<std::string, std::string> left = files_in(dir.path());
+      const std::string journal = "." + scenario.datebook + ".zorvbook-journal";
+      for (const auto& [file, bytes] : left) {
+        EXPECT_EQ(bytes.find('\0'), std::string::npos) << where << ": a NUL in " << file;
+      }
+      // Only the datebook and its names change; a temporary file may be
+      // left (the next writer removes it), and a journal.
+      std::map<std::string, std::string> datebooks;
+      for (const auto& [file, bytes] : left) {
+        if (file[0] != '.') datebooks[file] = bytes;
+      }
+      const bool has_journal = left.count(journal) != 0;
+      const bool old_or_new = datebooks == before || datebooks == after;
+      EXPECT_TRUE(old_or_new || has_journal) << where << ": neither old nor new, and no journal";
+      if (!kill && stopped.status == 0) {
+        EXPECT_EQ(datebooks, after) << where << ": a failure said to be a success";
+      }
+      if (has_journal) {
+        const ProcessResult checked = zorvbook({"check", "."}, dir);
+        EXPECT_EQ(checked.status, 1) << where;
+        EXPECT_NE(checked.out.find("was cut short"), std::string::npos) << where << checked.out;
+      }
+      // The next writer, the same command again: it finishes with the
+      // files as the write makes them, and nothing else left beside them.
+      const ProcessResult again = zorvbook(scenario.command, dir);
+      EXPECT_EQ(again.status, 0) << where << ": " << again.err;
+      if (has_journal) {
+        ++put_back;
+        EXPECT_NE(again.err.find("cut short; it is back as it was"), std::string::npos)
+            << where << ": " << again.err;
+      }
+      EXPECT_EQ(files_in(dir.path()), after) << where;
+      if (testing::Test::HasFailure()) return;
+    }
+  }
+  testing::Test::RecordProperty("journals_put_back", static_cast<int>(put_back));
+}
+
+// A datebook of n records, one a line.
+std::string records(int n, const char* text = "Event") {
+  std::string lines;
+  for (int i = 0; i < n; ++i) {
+    char line[64];
+    snprintf(line, sizeof line, "S%02d%02d     %s %d\n", 1 + i % 12, 1 + i % 28, text, i);
+    lines += line;
+  }
+  return lines;
+}
+
+std::string vcards(int n) {
+  std::string cards;
+  for (int i = 0; i < n; ++i) {
+    char bday[32];
+    snprintf(bday, sizeof bday, "BDAY:19%02d%02d%02d\r\n", 50 + i % 40, 1 + i % 12, 1 + i % 28);
+    cards += card("FN:Contact " + std::to_string(i) + "\r\n" + bday);
+  }
+  return cards;
+}
+
+const std::vector<std::string> add_to = {"add",        "--into", "family.own", "birthday",
+                                         "1952-10-26", "Jane",   "Doe"};
+const std::vector<std::string> sync_of = {"import", "--sync", "contacts.own", "contacts.vcf"};
+
+// Written anew and renamed over the file.
+TEST(InterruptedWrite, AddToAFile) {
+  stop_at_every_call(
+      {[](const TempDir& dir) { dir.write("family.own", records(30)); }, add_to, "family.own"});
+}
+
+// Written in place: the file has a second name.
+TEST(InterruptedWrite, AddToAFileWithTwoNames) {
+  stop_at_every_call({[](const TempDir& dir) {
+                        dir.write("family.own", records(30));
+                        ASSERT_EQ(link(dir.at("family.own").c_str(), dir.at("other.own").c_str()),
+                                  0);
+                      },
+                      add_to, "family.own"});
+}
+
+// A file made by the write.
+TEST(InterruptedWrite, AddToANewFile) {
+  stop_at_every_call({[](const TempDir&) {}, add_to, "family.own"});
+}
+
+// A sync that grows a file it replaces.
+TEST(InterruptedWrite, SyncThatGrowsAFile) {
+  stop_at_every_call({[](const TempDir& dir) {
+                        dir.write("contacts.vcf", vcards(12));
+                        dir.write("contacts.own",
+                                  "# zorvbook import --sync writes this file from x; edits to "
+                                  "its records are replaced at the next sync\n" +
+                                      records(3));
+                      },
+                      sync_of, "contacts.own"});
+}
+
+// A sync in place that shrinks a file from hundreds of records to two:
+// never the new start with the old end after it.
+TEST(InterruptedWrite, SyncThatShrinksAFileInPlace) {
+  stop_at_every_call(
+      {[](const TempDir& dir) {
+         dir.write("contacts.vcf", vcards(2));
+         dir.write("contacts.own",
+                   "# zorvbook import --sync writes this file from x; edits to "
+                   "its records are replaced at the next sync\n" +
+                       records(400));
+         ASSERT_EQ(link(dir.at("contacts.own").c_str(), dir.at("contacts-too.own").c_str()), 0);
+       },
+       sync_of, "contacts.own"});
+}
+
+}  // namespace
+}  // namespace zorv
