@@ -81,18 +81,14 @@ std::string year_text(int32_t year) {
 // The last second iCalendar's four-digit years hold: 9999-12-31T23:59:59Z.
 constexpr long long last_stamp = 253402300799LL;
 
-icaltimetype stamp_time(time_t stamp) {
+// The DTSTAMP line of a time: built from its text, which libical keeps as
+// it is for every four-digit year (a time it is given as fields it writes
+// as 00000000T000000 past the year 3000).
+std::string stamp_property(time_t stamp) {
   struct tm utc;
   gmtime_r(&stamp, &utc);
-  icaltimetype time = icaltime_null_time();
-  time.year = utc.tm_year + 1900;
-  time.month = utc.tm_mon + 1;
-  time.day = utc.tm_mday;
-  time.hour = utc.tm_hour;
-  time.minute = utc.tm_min;
-  time.second = utc.tm_sec;
-  time.zone = icaltimezone_get_utc_timezone();
-  return time;
+  return format("DTSTAMP:%04d%02d%02dT%02d%02d%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
 icaltimetype date_of(int32_t year, int32_t month, int32_t day) {
@@ -106,7 +102,7 @@ icaltimetype date_of(int32_t year, int32_t month, int32_t day) {
 
 // One event as text, with its line ends.
 std::string event_text(const ExportRecord& record, const std::string& uid, LeapDay leap_day,
-                       const icaltimetype& stamp) {
+                       const std::string& stamp) {
   const bool leap_day_record = record.month == 2 && record.day == 29;
   // The year ZORV shows, 0 for none or a hidden one.
   const int32_t shown_year = record.hide_year ? 0 : record.year;
@@ -128,7 +124,7 @@ std::string event_text(const ExportRecord& record, const std::string& uid, LeapD
   }
   icalcomponent* event = icalcomponent_new_vevent();
   icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
-  icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
+  icalcomponent_add_property(event, icalproperty_new_from_string(stamp.c_str()));
   icalcomponent_add_property(event, icalproperty_new_dtstart(start));
   icalcomponent_add_property(event, icalproperty_new_dtend(end));
   icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule)));
@@ -304,7 +300,7 @@ class Events final : public LibrarySink {
  public:
   Events(const ExportRequest& request, Diagnostics& diagnostics, const ExportWrite& write)
       : request_(request), diagnostics_(diagnostics), write_(write) {
-    stamp_ = stamp_time(request.stamp);
+    stamp_ = stamp_property(request.stamp);
   }
 
   void message(const char*, size_t) override {}
@@ -359,7 +355,7 @@ class Events final : public LibrarySink {
   const ExportRequest& request_;
   Diagnostics& diagnostics_;
   const ExportWrite& write_;
-  icaltimetype stamp_;
+  std::string stamp_;
   EventIds written_;
   std::string file_;
   int32_t file_month_ = 0;

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A calendar that reads UIDs (khal, Debian's khal) given zorvbook's export,
+# then the export again after a birthday's date and another's year were
+# corrected: one event each, on the corrected day, and no copy. Skipped
+# (77) where khal is missing.
+set -euo pipefail
+zorvbook=$1
+command -v khal >/dev/null 2>&1 || { echo "no khal: not checked"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "khal_test: $*" >&2; exit 1; }
+
+mkdir -p "$work/config/khal" "$work/calendar" "$work/data"
+cat > "$work/config/khal/config" <<CONFIG
+[calendars]
+[[zorv]]
+path = $work/calendar
+type = calendar
+[locale]
+timeformat = %H:%M
+dateformat = %Y-%m-%d
+longdateformat = %Y-%m-%d
+datetimeformat = %Y-%m-%d %H:%M
+longdatetimeformat = %Y-%m-%d %H:%M
+CONFIG
+khal_() { XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TZ=UTC timeout 60 khal "$@"; }
+
+printf 'B03141952 Jane Doe\nS07041776 Independence Day\nS0101     New Year\n' > "$work/family.own"
+"$zorvbook" export "$work/family.own" > "$work/one.ics"
+khal_ import --batch -a zorv "$work/one.ics" || fail "khal does not import the export"
+[ "$(ls "$work/calendar" | wc -l)" -eq 3 ] || fail "$(ls "$work/calendar" | wc -l) events, not 3"
+
+# The birthday was on the 15th; Independence Day's year was written wrong.
+printf 'B03151952 Jane Doe\nS07041777 Independence Day\nS0101     New Year\n' > "$work/family.own"
+"$zorvbook" export "$work/family.own" > "$work/two.ics"
+khal_ import --batch -a zorv "$work/two.ics" || fail "khal does not import the corrected export"
+[ "$(ls "$work/calendar" | wc -l)" -eq 3 ] || fail "a correction made a copy: $(ls "$work/calendar")"
+listed=$(khal_ list 2027-03-13 5d)
+grep -q '2027-03-15' <<<"$listed" || fail "the birthday is not on the 15th: $listed"
+! grep -q '2027-03-14' <<<"$listed" || fail "the birthday is still on the 14th: $listed"
+[ "$(grep -c 'Jane Doe' <<<"$listed")" -eq 1 ] || fail "the birthday shows more than once: $listed"
+july=$(khal_ list 2027-07-04 1d)
+grep -q 'In 1777' <<<"$july" || fail "Independence Day's year is not the corrected one: $july"
+echo "khal keeps one event for each corrected record"
