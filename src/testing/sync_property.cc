@@ -1,0 +1,89 @@
+#include "testing/sync_property.h"
+
+#include <algorithm>
+#include <string_view>
+#include <tuple>
+
+#include "book/record_lines.h"
+#include "writing/sync.h"
+
+namespace zorv {
+
+namespace {
+
+using Key = std::tuple<int, int, int, int, bool, std::string>;
+
+Key key_of(const RecordLine& record) {
+  return Key(static_cast<int>(record.kind), record.month, record.day, record.year, record.hide_year,
+             std::string(text_of(record)));
+}
+
+std::string_view stored(const std::string& bytes, const FilePiece& piece) {
+  return std::string_view(bytes).substr(piece.place.offset, piece.length);
+}
+
+std::string without_line_end(std::string_view bytes) {
+  if (bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n")
+    bytes.remove_suffix(2);
+  else if (!bytes.empty() && bytes.back() == '\n')
+    bytes.remove_suffix(1);
+  return std::string(bytes);
+}
+
+}  // namespace
+
+std::string sync_property(const std::string& bytes, const std::vector<RecordLine>& records) {
+  const std::string header = sync_header({"contacts/"});
+  const std::vector<FilePiece> pieces = file_pieces(bytes);
+  const SyncPlan plan = plan_sync(pieces, records);
+  SyncReport report;
+  const std::string synced = carry_out(bytes, pieces, plan, records, header, report);
+  const std::vector<FilePiece> after = file_pieces(synced);
+
+  if (after.empty() || after[0].text != header || after[0].place.column != 1) {
+    return "the header is not the first line";
+  }
+  const bool mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  if (mark != (synced.compare(0, 3, "\xEF\xBB\xBF") == 0)) return "the byte-order mark changed";
+  std::vector<Key> read, given;
+  for (size_t p = 1; p < after.size(); ++p) {
+    if (after[p].is_record) read.push_back(key_of(after[p].record));
+  }
+  for (const RecordLine& record : records) given.push_back(key_of(record));
+  std::sort(read.begin(), read.end());
+  std::sort(given.begin(), given.end());
+  if (read != given) {
+    return "ZORV reads " + std::to_string(read.size()) + " records, not the " +
+           std::to_string(given.size()) + " given";
+  }
+  // The other pieces, in order and as they were; the last one of the file
+  // may have gained a line end, for lines added after it.
+  std::vector<std::string> before_others, after_others;
+  bool ends_the_file = false;  // the last other piece is the file's last, without a line end
+  for (size_t p = plan.has_header ? 1 : 0; p < pieces.size(); ++p) {
+    std::string piece(stored(bytes, pieces[p]));
+    if (plan.fates[p] == SyncPlan::Fate::neutralise) {
+      piece[0] = '#';
+    } else if (pieces[p].is_record) {
+      continue;
+    }
+    before_others.push_back(piece);
+    ends_the_file = p + 1 == pieces.size() && piece.back() != '\n';
+  }
+  for (size_t p = 1; p < after.size(); ++p) {
+    if (!after[p].is_record) after_others.push_back(std::string(stored(synced, after[p])));
+  }
+  if (before_others.size() != after_others.size()) {
+    return std::to_string(before_others.size()) + " other pieces before, " +
+           std::to_string(after_others.size()) + " after";
+  }
+  for (size_t i = 0; i < before_others.size(); ++i) {
+    const bool last = i + 1 == before_others.size() && ends_the_file;
+    if (before_others[i] == after_others[i]) continue;
+    if (last && before_others[i] == without_line_end(after_others[i])) continue;
+    return "the other piece " + std::to_string(i) + " changed";
+  }
+  return "";
+}
+
+}  // namespace zorv
