@@ -92,10 +92,10 @@ int run(const Options& options, Terminal& terminal) {
     return library_unreadable(terminal, request.library, result.listing_error);
   }
   if (!tsv && !any) {
-    std::string from;
-    append_day_heading(from, request.from);
+    std::string first;
+    append_day_heading(first, request.from);
     terminal.write(format("No birthdays or events in the %d day%s from %s.\n", request.days,
-                          request.days == 1 ? "" : "s", from.c_str()));
+                          request.days == 1 ? "" : "s", first.c_str()));
   }
   return report_unread(terminal, result.unread);
 }
