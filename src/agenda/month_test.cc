@@ -3,6 +3,7 @@
 #include "agenda/month.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <map>
@@ -115,6 +116,45 @@ TEST(Month, AgreesWithZorvOnEveryDay) {
     expect_month_agrees(library.path(), 2026, 10, monday);
     expect_month_agrees(ZORV_SAMPLE_LIBRARY, 2027, 2, monday);
   }
+}
+
+// Entries wider than the drawing are carried on below their text, by the
+// columns a terminal shows: a word of 81 bytes is broken where the line is
+// full, and wide characters (CJK) count two columns each, so that 81 bytes
+// of them (54 columns) stay whole on the line; nothing is lost.
+TEST(Month, WideTextsKeepWithinEightyColumns) {
+  TempDir library;
+  const std::string word(81, 'w');
+  const std::string cjk =
+      "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE7\xA5\x96\xE6\xAF\x8D\xE3\x81\xAE"
+      "\xE8\xAA\x95\xE7\x94\x9F\xE6\x97\xA5";  // 9 characters, 18 columns
+  const std::string wide = cjk + cjk + cjk;    // 81 bytes, 54 columns
+  library.write("a.own", "S1001     " + word + "\nS10021952 " + wide + "\n");
+  UpcomingResult result;
+  const std::string drawing = draw_month(request_for(library.path(), 2026, 10, false), result);
+  std::istringstream lines(drawing);
+  std::string all;
+  bool wide_whole = false;
+  for (std::string line; std::getline(lines, line);) {
+    size_t columns = 0;
+    for (size_t at = 0; at < line.size();) {
+      utf8proc_int32_t c;
+      const utf8proc_ssize_t n =
+          utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(line.data() + at),
+                           static_cast<utf8proc_ssize_t>(line.size() - at), &c);
+      ASSERT_GT(n, 0) << line;
+      columns += static_cast<size_t>(utf8proc_charwidth(c));
+      at += static_cast<size_t>(n);
+    }
+    EXPECT_LE(columns, 80u) << line;
+    wide_whole = wide_whole || line.find("  event     " + wide) == 0;
+    for (const char c : line) {
+      if (c != ' ') all += c;
+    }
+  }
+  EXPECT_NE(all.find(word), std::string::npos) << drawing;
+  EXPECT_TRUE(wide_whole) << drawing;
+  EXPECT_NE(all.find(wide + "(74yearsago)"), std::string::npos) << drawing;
 }
 
 // A terminal sees today in reverse video and the marks in colour, and

@@ -22,14 +22,6 @@ std::string_view stored(const std::string& bytes, const FilePiece& piece) {
   return std::string_view(bytes).substr(piece.place.offset, piece.length);
 }
 
-std::string without_line_end(std::string_view bytes) {
-  if (bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n")
-    bytes.remove_suffix(2);
-  else if (!bytes.empty() && bytes.back() == '\n')
-    bytes.remove_suffix(1);
-  return std::string(bytes);
-}
-
 }  // namespace
 
 std::string sync_property(const std::string& bytes, const std::vector<RecordLine>& records) {
@@ -73,6 +65,12 @@ std::string sync_property(const std::string& bytes, const std::vector<RecordLine
   for (size_t p = 1; p < after.size(); ++p) {
     if (!after[p].is_record) after_others.push_back(std::string(stored(synced, after[p])));
   }
+  // A last line of 254 characters or more, ended only by the file: the line
+  // end written after it, for the lines added, is a piece of its own.
+  if (ends_the_file && after_others.size() == before_others.size() + 1 &&
+      (after_others.back() == "\n" || after_others.back() == "\r\n")) {
+    after_others.pop_back();
+  }
   if (before_others.size() != after_others.size()) {
     return std::to_string(before_others.size()) + " other pieces before, " +
            std::to_string(after_others.size()) + " after";
@@ -80,7 +78,10 @@ std::string sync_property(const std::string& bytes, const std::vector<RecordLine
   for (size_t i = 0; i < before_others.size(); ++i) {
     const bool last = i + 1 == before_others.size() && ends_the_file;
     if (before_others[i] == after_others[i]) continue;
-    if (last && before_others[i] == without_line_end(after_others[i])) continue;
+    if (last && (after_others[i] == before_others[i] + "\n" ||
+                 after_others[i] == before_others[i] + "\r\n")) {
+      continue;
+    }
     return "the other piece " + std::to_string(i) + " changed";
   }
   return "";

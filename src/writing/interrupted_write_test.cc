@@ -48,6 +48,9 @@ ProcessResult run(const std::string& program, const std::vector<std::string>& ar
   ProcessOptions options;
   options.timeout_seconds = 30;
   options.directory = dir.path();
+  // LeakSanitizer cannot work under ptrace: without this, a sanitizer build
+  // under strace ends with status 1.
+  options.environment = {"TZ=UTC", "ASAN_OPTIONS=detect_leaks=0"};
   return run_program(program, arguments, options);
 }
 
@@ -77,9 +80,11 @@ std::vector<std::pair<std::string, int>> calls_of(const Scenario& scenario) {
     if (paren == std::string::npos || paren == 0 || line[0] == '+' || line[0] == '-') continue;
     const std::string name = line.substr(0, paren);
     const int number = ++seen[name];
-    // From the first look at the datebook or its folder.
-    started = started || line.find("\"" + scenario.datebook + "\"") != std::string::npos ||
-              line.find("\".\"") != std::string::npos;
+    // From the first look at the datebook or its folder (not the command
+    // line that names it).
+    started = started || (name != "execve" &&
+                          (line.find("\"" + scenario.datebook + "\"") != std::string::npos ||
+                           line.find("\".\"") != std::string::npos));
     if (started) calls.emplace_back(name, number);
   }
   EXPECT_GT(calls.size(), 10u) << "the writer's path was not found in the trace";
