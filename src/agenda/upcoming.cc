@@ -1,12 +1,11 @@
 #include "agenda/upcoming.h"
 
-#include <charconv>
-
 #include "book/diagnostics.h"
 #include "date/gregorian.h"
 #include "date/names.h"
 #include "datebook/library.h"
 #include "platform/ascii.h"
+#include "platform/format_text.h"
 
 namespace zorv {
 
@@ -18,7 +17,7 @@ class RecordsByDay final : public LibrarySink {
  public:
   void message(const char*, size_t) override {}
   void record(const RecordLine& record, Place) override {
-    if (file_month_ != 0 && record.month != file_month_) return;  // never shown
+    if (!is_ever_shown(file_month_, record)) return;
     if (!is_record_date(record.month, record.day)) return;
     by_day_[record.month][record.day].push_back(static_cast<uint32_t>(records_.size()));
     records_.push_back(record);
@@ -35,7 +34,9 @@ class RecordsByDay final : public LibrarySink {
     entries.clear();
     const std::vector<uint32_t>& same = by_day_[date.month][date.day];
     static const std::vector<uint32_t> none;
-    const std::vector<uint32_t>& leap = date.month == 2 && date.day == 28 ? by_day_[2][29] : none;
+    int32_t leap_month, leap_day;
+    const std::vector<uint32_t>& leap =
+        leap_birthdays_shown_on(date, leap_month, leap_day) ? by_day_[leap_month][leap_day] : none;
     size_t a = 0, b = 0;
     while ((a < same.size() || b < leap.size()) && entries.size() < entry_table_max) {
       const bool from_same = b == leap.size() || (a < same.size() && same[a] < leap[b]);
@@ -78,15 +79,7 @@ namespace {
 
 void append_number(std::string& out, int32_t value) {
   char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
-
-// Two digits, or four: "07", "2026".
-void append_digits(std::string& out, int32_t value, int width) {
-  char digits[4];
-  for (int i = width - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
-  out.append(digits, static_cast<size_t>(width));
+  out.append(digits, format_text(digits, sizeof digits, "%i", value));
 }
 
 }  // namespace
@@ -122,11 +115,8 @@ void append_entry_for_people(std::string& out, const ShownDate& date, const Reco
 }
 
 void append_entry_as_tsv(std::string& out, const ShownDate& date, const RecordLine& entry) {
-  append_digits(out, date.year, 4);
-  out += '-';
-  append_digits(out, date.month, 2);
-  out += '-';
-  append_digits(out, date.day, 2);
+  char iso[16];
+  out.append(iso, format_text(iso, sizeof iso, "%04i-%02i-%02i", date.year, date.month, date.day));
   out += entry.kind == EntryKind::birthday ? "\tbirthday\t" : "\tevent\t";
   if (entry.year != 0 && !entry.hide_year) append_number(out, entry.year);
   out += '\t';

@@ -23,19 +23,9 @@ std::string path_problem(const std::string& path) {
   return path.empty() ? "an empty path names no file" : "";
 }
 
-int32_t suffix_month(const std::string& path) {
+std::string file_name(const std::string& path) {
   const size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  for (int32_t month = 1; month <= 12; ++month) {
-    if (has_suffix(name.c_str(), month_suffix(month))) return month;
-  }
-  return 0;
-}
-
-bool is_datebook_name(const std::string& name) {
-  if (name.empty() || name[0] == '.') return false;
-  return suffix_month(name) != 0 || has_suffix(name.c_str(), own_suffix) ||
-         has_suffix(name.c_str(), all_suffix);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string read_problem(const ReadOutcome& outcome) {

@@ -23,13 +23,8 @@ PathKind path_kind(const std::string& path);
 /// gives a directory or a file.
 std::string path_problem(const std::string& path);
 
-/// The month of a file name's month suffix (".Oct" in any case is 10), or
-/// 0 when it has none.
-int32_t suffix_month(const std::string& path);
-
-/// True for a name ZORV reads in some month: ".own", ".all" or a month's
-/// suffix, in any case, and not hidden.
-bool is_datebook_name(const std::string& name);
+/// The last name of a path: "family.own" of "cal/family.own".
+std::string file_name(const std::string& path);
 
 /// A file that could not be read, for a message: "cannot open: REASON",
 /// "not a regular file: ZORV never reads it", "cannot read: REASON".

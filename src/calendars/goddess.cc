@@ -1,6 +1,7 @@
 #include "calendars/goddess.h"
 
 #include "calendars/names.h"
+#include "platform/format_text.h"
 
 namespace zorv {
 

@@ -2,6 +2,7 @@
 
 #include "calendars/names.h"
 #include "date/gregorian.h"
+#include "platform/format_text.h"
 
 namespace zorv {
 

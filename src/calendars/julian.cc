@@ -1,6 +1,7 @@
 #include "calendars/julian.h"
 
 #include "calendars/names.h"
+#include "platform/format_text.h"
 
 namespace zorv {
 
@@ -27,28 +28,6 @@ void julian_from_jdn(int32_t n, int32_t& year, int32_t& month, int32_t& day) {
   if (year <= 0) year -= 1;  // no year 0
 }
 
-size_t group_digits(char* buffer, size_t size, int32_t n) {
-  if (size == 0) return 0;
-  buffer[0] = '\0';
-  if (size < 2) return 0;
-  // The magnitude in unsigned arithmetic, so that INT32_MIN has one too.
-  uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  char reversed[16];  // 10 digits, 3 commas and the sign
-  size_t length = 0;
-  int digits = 0;
-  do {
-    if (digits > 0 && digits % 3 == 0) reversed[length++] = ',';
-    reversed[length++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-    ++digits;
-  } while (magnitude != 0);
-  if (n < 0) reversed[length++] = '-';
-  if (length > size - 1) return 0;
-  for (size_t i = 0; i < length; ++i) buffer[i] = reversed[length - 1 - i];
-  buffer[length] = '\0';
-  return length;
-}
-
 size_t julian_text(char* buffer, size_t size, const ShownDate& date) {
   int32_t year, month, day;
   julian_from_jdn(date.jdn, year, month, day);
@@ -57,7 +36,7 @@ size_t julian_text(char* buffer, size_t size, const ShownDate& date) {
   // characters (from 10,000,000, about A.D. 22,666) does not fit and the
   // brackets are shown empty. Kept on purpose.
   char jdn[10];
-  group_digits(jdn, sizeof jdn, date.jdn);
+  format_text(jdn, sizeof jdn, "%'i", date.jdn);
   return format_text(buffer, size, "%s %i%s, %i (JDN %s)\n", name != nullptr ? name : "(no month)",
                      day, ordinal_suffix(day), year, jdn);
 }

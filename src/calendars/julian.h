@@ -15,12 +15,6 @@ namespace zorv {
 /// to the JDN of 31 December of max_year.
 void julian_from_jdn(int32_t n, int32_t& year, int32_t& month, int32_t& day);
 
-/// The decimal text of n with a comma between groups of three digits and a
-/// leading '-' when negative. Returns its length; when size < 2 or the text
-/// needs more than size - 1 characters, writes the empty text (if size > 0)
-/// and returns 0.
-size_t group_digits(char* buffer, size_t size, int32_t n);
-
 /// "October 13th, 1997 (JDN 2,450,748)\n". Returns the length, or 0 when it
 /// does not fit.
 size_t julian_text(char* buffer, size_t size, const ShownDate& date);

@@ -49,41 +49,6 @@ TEST(Julian, AgreesWithDayCountFromLeapRule) {
   EXPECT_EQ(failures, 0);
 }
 
-TEST(Julian, GroupDigits) {
-  struct Case {
-    int32_t n;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0, "0"},
-      {999, "999"},
-      {1000, "1,000"},
-      {1000000, "1,000,000"},
-      {9999999, "9,999,999"},
-      {10000000, ""},
-      {-104000, "-104,000"},
-      {-999999, "-999,999"},
-      {-1000000, ""},
-      {2147483647, ""},
-      {-2147483647 - 1, ""},
-  };
-  for (const Case& c : cases) {
-    char buffer[12];
-    memset(buffer, '#', sizeof buffer);
-    const size_t length = group_digits(buffer, 10, c.n);
-    EXPECT_STREQ(buffer, c.text) << c.n;
-    EXPECT_EQ(length, strlen(c.text)) << c.n;
-    EXPECT_EQ(buffer[10], '#') << "written beyond the buffer for " << c.n;
-  }
-  char wide[16];
-  EXPECT_EQ(group_digits(wide, sizeof wide, -2147483647 - 1), 14u);
-  EXPECT_STREQ(wide, "-2,147,483,648");
-  char tiny[1] = {'#'};
-  EXPECT_EQ(group_digits(tiny, 1, 5), 0u);
-  EXPECT_EQ(tiny[0], '\0');
-  EXPECT_EQ(group_digits(nullptr, 0, 5), 0u);
-}
-
 TEST(Julian, Texts) {
   EXPECT_EQ(text_of(julian_text, shown(1997, 10, 26)), "October 13th, 1997 (JDN 2,450,748)\n");
   // No Julian date before JDN 1: the line says so instead of a month name.

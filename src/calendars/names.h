@@ -2,7 +2,6 @@
 #ifndef ZORV_CALENDARS_NAMES_H
 #define ZORV_CALENDARS_NAMES_H
 
-#include <cstddef>
 #include <cstdint>
 
 namespace zorv {
@@ -16,13 +15,6 @@ const char* weekday_name(int32_t weekday);
 
 /// "st", "nd", "rd" or "th" for n >= 0: 1st, 2nd, 3rd, 4th, 11th, 21st, 111th.
 const char* ordinal_suffix(int32_t n);
-
-/// Formats into buffer as snprintf does, for the directives %s, %i, %d and
-/// %ld (with a width, and '-' to align left) and %%. Returns the length
-/// written, or 0 (and the empty text) when the text does not fit or the
-/// format holds another directive; never writes beyond size bytes.
-size_t format_text(char* buffer, size_t size, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
 
 }  // namespace zorv
 

@@ -2,6 +2,7 @@
 
 #include "calendars/calendar_lines.h"
 #include "calendars/names.h"
+#include "platform/format_text.h"
 
 namespace zorv {
 

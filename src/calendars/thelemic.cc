@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "calendars/names.h"
+#include "platform/format_text.h"
 
 namespace zorv {
 

@@ -165,7 +165,7 @@ void check_days(std::span<const FileFacts> files, Diagnostics& diagnostics) {
   const auto count = [&](const FileFacts& facts) {
     for (const DatedRecord& dated : facts.records) {
       const RecordLine& record = dated.record;
-      if (facts.month != 0 && record.month != facts.month) continue;  // never shown
+      if (!is_ever_shown(facts.month, record)) continue;
       for (const int32_t year : {2024, 2023}) {
         int32_t month, day;
         if (!shown_in_year(record, year, month, day)) continue;
@@ -202,8 +202,7 @@ void check_duplicates(std::span<const FileFacts> files, Diagnostics& diagnostics
   const auto look = [&](const FileFacts& facts) {
     for (const DatedRecord& dated : facts.records) {
       const RecordLine& record = dated.record;
-      if (!is_record_date(record.month, record.day) ||
-          (facts.month != 0 && record.month != facts.month)) {
+      if (!is_record_date(record.month, record.day) || !is_ever_shown(facts.month, record)) {
         continue;  // never shown: said already
       }
       std::string key = format("%c%02d%02d|", kind_letter(record.kind), record.month, record.day);
@@ -232,16 +231,15 @@ Diagnostics check_paths(const std::vector<std::string>& paths, const CheckContex
       case PathKind::empty: diagnostics.error("", 0, 0, path_problem(path)); break;
       case PathKind::directory: check_library(path, context, diagnostics); break;
       case PathKind::file: {
-        const size_t slash = path.rfind('/');
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (!is_datebook_name(name)) {
+        const std::string name = file_name(path);
+        if (!is_datebook_name(name.c_str())) {
           // As in a library: ZORV would never read it by that name.
           check_unread_file(path, name, diagnostics);
           if (is_zorvbook_file_name(name)) break;
         }
         FileFacts facts;
         const ReadOutcome outcome =
-            check_datebook_file(path, suffix_month(path), context, diagnostics, facts);
+            check_datebook_file(path, suffix_month(name.c_str()), context, diagnostics, facts);
         say_unread(path, outcome, diagnostics);
         check_days(std::span<const FileFacts>(&facts, 1), diagnostics);
         check_duplicates(std::span<const FileFacts>(&facts, 1), diagnostics);

@@ -7,6 +7,7 @@
 #include "checker/checker.h"
 #include "date/names.h"
 #include "datebook/format.h"
+#include "datebook/library.h"
 #include "datebook/reader.h"
 #include "platform/ascii.h"
 #include "platform/text_reader.h"
@@ -139,7 +140,7 @@ class LineChecker final : public PieceSink {
                 "an event of 29 February is shown only in leap years (a birthday of 29 February "
                 "is shown on 28 February in the other years)");
       }
-      if (facts_.month != 0 && record.month != facts_.month) {
+      if (!is_ever_shown(facts_.month, record)) {
         error(month_offset,
               format("a record for %s in a %s file, which ZORV reads only in %s: it never shows",
                      english_month(record.month), english_month(facts_.month),

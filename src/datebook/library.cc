@@ -44,6 +44,18 @@ void library_access_dir(const char* library_dir, char* out) {
   }
 }
 
+int32_t suffix_month(const char* name) {
+  for (int32_t month = 1; month <= 12; ++month) {
+    if (has_suffix(name, month_suffix(month))) return month;
+  }
+  return 0;
+}
+
+bool is_datebook_name(const char* name) {
+  if (name[0] == '\0' || name[0] == '.') return false;
+  return suffix_month(name) != 0 || has_suffix(name, own_suffix) || has_suffix(name, all_suffix);
+}
+
 namespace {
 
 // Reads the listed datebook i, in the directory spelled dir (its length

@@ -38,6 +38,21 @@ void normalize_library_dir(char* dir);
 /// stands for the current directory.
 void library_access_dir(const char* library_dir, char* out);
 
+/// The month of a datebook's name: that of its month suffix (".Oct" in any
+/// case is 10), 0 for any other name (the own and all datebooks).
+int32_t suffix_month(const char* name);
+
+/// True for a name ZORV reads in some month: one that ends in ".own",
+/// ".all" or a month's suffix, in any case, and does not start with a dot.
+bool is_datebook_name(const char* name);
+
+/// True when a record of a datebook of the month group file_month (0 for
+/// the own and all datebooks) is ever shown: a month file shows only the
+/// records of its own month.
+inline bool is_ever_shown(int32_t file_month, const RecordLine& record) {
+  return file_month == 0 || record.month == file_month;
+}
+
 /// The month files a reading takes: bit m for the files of month m (1 to
 /// 12). The own and all datebooks are always read.
 using MonthSet = uint16_t;

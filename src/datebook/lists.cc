@@ -2,32 +2,9 @@
 
 #include <cstring>
 
+#include "platform/format_text.h"
+
 namespace zorv {
-
-namespace {
-
-// "In %4i ": the year right-aligned in four columns (more for a longer one).
-const char* year_prefix(int32_t year, char (&prefix)[16]) {
-  char digits[12];
-  size_t n = 0;
-  uint32_t magnitude = year < 0 ? 0u - static_cast<uint32_t>(year) : static_cast<uint32_t>(year);
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (year < 0) digits[n++] = '-';
-  size_t at = 0;
-  prefix[at++] = 'I';
-  prefix[at++] = 'n';
-  prefix[at++] = ' ';
-  for (size_t pad = n; pad < 4; ++pad) prefix[at++] = ' ';
-  while (n > 0) prefix[at++] = digits[--n];
-  prefix[at++] = ' ';
-  prefix[at] = '\0';
-  return prefix;
-}
-
-}  // namespace
 
 void print_entries(FILE* out, const EntryTable& table, EntryKind kind) {
   bool heading_done = false;
@@ -43,8 +20,9 @@ void print_entries(FILE* out, const EntryTable& table, EntryKind kind) {
       if (entry.hide_year) {
         fputs("        ", out);
       } else {
-        char in_year[16];
-        fputs(year_prefix(entry.year, in_year), out);
+        char in_year[16];  // the year right-aligned in four columns, more for a longer one
+        format_text(in_year, sizeof in_year, "In %4i ", entry.year);
+        fputs(in_year, out);
       }
     }
     fwrite(entry.text, 1, entry.text_length, out);

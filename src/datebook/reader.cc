@@ -105,9 +105,9 @@ struct MemorySource {
 
 DayDigits day_digits(const ShownDate& date) {
   const uint32_t today = date_columns(date.month, date.day);
-  // 28 February of a common year shows the birthdays of 29 February too.
-  const bool leap_birthdays = date.month == 2 && date.day == 28 && !is_leap_year(date.year);
-  return DayDigits{today, leap_birthdays ? date_columns(2, 29) : today};
+  int32_t month, day;
+  return DayDigits{today,
+                   leap_birthdays_shown_on(date, month, day) ? date_columns(month, day) : today};
 }
 
 uint32_t date_columns(int32_t month, int32_t day) {
@@ -182,12 +182,28 @@ void read_pieces(const char* bytes, size_t size, PieceSink& sink) {
   deliver_pieces(reader, sink);
 }
 
+namespace {
+
+// A birthday of 29 February is kept on 28 February in a common year, as
+// the address books keep it; an event of that day happened on it.
+bool shows_leap_birthdays(int32_t year, int32_t month, int32_t day) {
+  return month == 2 && day == 28 && !is_leap_year(year);
+}
+
+}  // namespace
+
+bool leap_birthdays_shown_on(const ShownDate& date, int32_t& month, int32_t& day) {
+  if (!shows_leap_birthdays(date.year, date.month, date.day)) return false;
+  month = 2;
+  day = 29;
+  return true;
+}
+
 bool shown_in_year(const RecordLine& record, int32_t year, int32_t& month, int32_t& day) {
   month = record.month;
   day = record.day;
-  // A birthday of 29 February is kept on 28 February in a common year, as
-  // the address books keep it; an event of that day happened on it.
-  if (record.kind == EntryKind::birthday && month == 2 && day == 29 && !is_leap_year(year)) {
+  if (record.kind == EntryKind::birthday && month == 2 && day == 29 &&
+      shows_leap_birthdays(year, 2, 28)) {
     day = 28;
   }
   return is_valid_date(year, month, day) != 0;

@@ -79,6 +79,10 @@ struct ReadOutcome {
 /// event of 29 February only in leap years.
 bool shown_in_year(const RecordLine& record, int32_t year, int32_t& month, int32_t& day);
 
+/// The other month and day whose birthdays are shown on date too: 29
+/// February on 28 February of a common year. False when there is none.
+bool leap_birthdays_shown_on(const ShownDate& date, int32_t& month, int32_t& day);
+
 /// True when the record is shown on the date.
 bool is_shown_on(const RecordLine& record, const ShownDate& date);
 

@@ -255,7 +255,7 @@ class Inputs {
           break;
         }
         case PathKind::file: {
-          sink.datebook(path.c_str(), suffix_month(path));
+          sink.datebook(path.c_str(), suffix_month(file_name(path).c_str()));
           const ReadOutcome outcome = read_datebook(path.c_str(), sink);
           if (outcome.status != ReadStatus::read) sink.unread(path.c_str(), outcome);
           break;
@@ -320,7 +320,7 @@ class Events final : public LibrarySink {
                                   record.month, record.day));
       return;
     }
-    if (file_month_ != 0 && record.month != file_month_) {
+    if (!is_ever_shown(file_month_, record)) {
       diagnostics_.warning(file_, place.line, place.column + month_offset,
                            format("a record for %s in a %s file, which ZORV reads only in %s: "
                                   "it never shows, and is left out",

@@ -22,6 +22,7 @@
 #include "book/record_lines.h"
 #include "book/unique_fd.h"
 #include "date/names.h"
+#include "datebook/library.h"
 #include "writing/journal.h"
 #include "writing/target.h"
 
@@ -319,17 +320,16 @@ Outcome check_target(const Target& target) {
 
 std::string target_name_problem(const std::string& path) {
   if (path.empty()) return path_problem(path);
-  const size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (is_datebook_name(name)) return "";
+  const std::string name = file_name(path);
+  if (is_datebook_name(name.c_str())) return "";
   return "ZORV never reads a file named " + name +
          (name.empty() || name[0] == '.' ? " (its name starts with a dot, or it has none)" : "") +
          ": name it so that it ends in .own, .all or a month (.Jan to .Dec)";
 }
 
 std::string target_record_problem(const std::string& path, const RecordLine& record) {
-  const int32_t month = suffix_month(path);
-  if (month == 0 || record.month == month) return "";
+  const int32_t month = suffix_month(file_name(path).c_str());
+  if (is_ever_shown(month, record)) return "";
   return format("%s is read only in %s, so it never shows the record for %d %s (%s)", path.c_str(),
                 english_month(month), record.day, english_month(record.month),
                 std::string(text_of(record)).c_str());
