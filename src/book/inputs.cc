@@ -9,6 +9,7 @@
 
 #include "datebook/format.h"
 #include "platform/dir_listing.h"
+#include "settings/settings.h"
 
 namespace zorv {
 
@@ -26,6 +27,26 @@ std::string path_problem(const std::string& path) {
 std::string file_name(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string library_problem(const std::string& library) {
+  if (library.empty()) return path_problem(library);
+  if (library.size() > library_dir_max) {
+    return format("ZORV takes a library directory of at most %zu characters; this one has %zu",
+                  library_dir_max, library.size());
+  }
+  return "";
+}
+
+void say_unread(const std::string& path, const ReadOutcome& outcome, Diagnostics& diagnostics) {
+  if (outcome.status == ReadStatus::read) return;
+  diagnostics.report(
+      outcome.status == ReadStatus::not_regular ? Severity::warning : Severity::error, path, 0, 0,
+      read_problem(outcome));
+}
+
+void say_unlisted(const std::string& path, int error, Diagnostics& diagnostics) {
+  diagnostics.error(path, 0, 0, format("cannot read the directory: %s", strerror(error)));
 }
 
 std::string read_problem(const ReadOutcome& outcome) {

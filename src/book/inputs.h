@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "book/diagnostics.h"
 #include "datebook/reader.h"
 
 namespace zorv {
@@ -25,6 +26,40 @@ std::string path_problem(const std::string& path);
 
 /// The last name of a path: "family.own" of "cal/family.own".
 std::string file_name(const std::string& path);
+
+/// Why a library directory given to a command cannot be one ZORV reads, or
+/// "": an empty path, or one of more than library_dir_max characters.
+std::string library_problem(const std::string& library);
+
+/// Says why a datebook could not be read to its end: an error, but for a
+/// name that is not a regular file, which ZORV passes over (a warning).
+/// Nothing for one that was read.
+void say_unread(const std::string& path, const ReadOutcome& outcome, Diagnostics& diagnostics);
+
+/// Says that a library directory cannot be listed, and why.
+void say_unlisted(const std::string& path, int error, Diagnostics& diagnostics);
+
+/// Walks the paths a command is given, in order: library(path) for each
+/// that names a directory (a link to one included), file(path) for each
+/// other; an empty path, and a directory ZORV cannot take as its library,
+/// are said on diagnostics instead.
+template <class Library, class File>
+void walk_paths(const std::vector<std::string>& paths, Diagnostics& diagnostics, Library&& library,
+                File&& file) {
+  for (const std::string& path : paths) {
+    switch (path_kind(path)) {
+      case PathKind::empty: diagnostics.error("", 0, 0, path_problem(path)); break;
+      case PathKind::directory:
+        if (const std::string problem = library_problem(path); !problem.empty()) {
+          diagnostics.error(path, 0, 0, problem);
+        } else {
+          library(path);
+        }
+        break;
+      case PathKind::file: file(path); break;
+    }
+  }
+}
 
 /// A file that could not be read, for a message: "cannot open: REASON",
 /// "not a regular file: ZORV never reads it", "cannot read: REASON".

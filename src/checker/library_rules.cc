@@ -64,13 +64,6 @@ bool find_records_below(const std::string& dir, int depth, std::string& file, si
   return false;
 }
 
-void say_unread(const std::string& path, const ReadOutcome& outcome, Diagnostics& diagnostics) {
-  if (outcome.status == ReadStatus::read) return;
-  diagnostics.report(
-      outcome.status == ReadStatus::not_regular ? Severity::warning : Severity::error, path, 0, 0,
-      read_problem(outcome));
-}
-
 // A regular file whose name ZORV never reads: said when it holds records,
 // or when it is the journal of a write that was cut short. zorvbook's own
 // temporary files are passed over: a writer is at work.
@@ -123,19 +116,12 @@ void check_unread(const DirListing& listing, const std::vector<bool>& read_by_zo
 }
 
 void check_library(const std::string& path, const CheckContext& context, Diagnostics& diagnostics) {
-  if (path.size() > library_dir_max) {
-    diagnostics.error(path, 0, 0,
-                      format("ZORV takes a library directory of at most %zu characters; this one "
-                             "has %zu",
-                             library_dir_max, path.size()));
-    return;
-  }
   char access[library_dir_room];
   library_access_dir(path.c_str(), access);
   const std::string dir = access;
   DirListing listing;
   if (const int error = listing.list(access); error != 0) {
-    diagnostics.error(path, 0, 0, format("cannot read the directory: %s", strerror(error)));
+    say_unlisted(path, error, diagnostics);
     return;
   }
   std::vector<bool> read_by_zorv(listing.size(), false);
@@ -226,16 +212,15 @@ void check_duplicates(std::span<const FileFacts> files, Diagnostics& diagnostics
 
 Diagnostics check_paths(const std::vector<std::string>& paths, const CheckContext& context) {
   Diagnostics diagnostics;
-  for (const std::string& path : paths) {
-    switch (path_kind(path)) {
-      case PathKind::empty: diagnostics.error("", 0, 0, path_problem(path)); break;
-      case PathKind::directory: check_library(path, context, diagnostics); break;
-      case PathKind::file: {
+  walk_paths(
+      paths, diagnostics,
+      [&](const std::string& library) { check_library(library, context, diagnostics); },
+      [&](const std::string& path) {
         const std::string name = file_name(path);
         if (!is_datebook_name(name.c_str())) {
           // As in a library: ZORV would never read it by that name.
           check_unread_file(path, name, diagnostics);
-          if (is_zorvbook_file_name(name)) break;
+          if (is_zorvbook_file_name(name)) return;
         }
         FileFacts facts;
         const ReadOutcome outcome =
@@ -243,10 +228,7 @@ Diagnostics check_paths(const std::vector<std::string>& paths, const CheckContex
         say_unread(path, outcome, diagnostics);
         check_days(std::span<const FileFacts>(&facts, 1), diagnostics);
         check_duplicates(std::span<const FileFacts>(&facts, 1), diagnostics);
-        break;
-      }
-    }
-  }
+      });
   return diagnostics;
 }
 

@@ -228,53 +228,23 @@ class EventIds {
   std::unordered_map<uint64_t, std::vector<uint64_t>> more_;
 };
 
-// Reads every input, or only opens it (probe), as ZORV reads it.
-class Inputs {
- public:
-  Inputs(const std::vector<std::string>& paths, Diagnostics& diagnostics)
-      : paths_(paths), diagnostics_(diagnostics) {}
-
-  // Reads each input into sink; a library through read_library().
-  template <class Sink>
-  void read(Sink& sink) {
-    for (const std::string& path : paths_) {
-      switch (path_kind(path)) {
-        case PathKind::empty: diagnostics_.error("", 0, 0, path_problem(path)); break;
-        case PathKind::directory: {
-          if (path.size() > library_dir_max) {
-            diagnostics_.error(path, 0, 0,
-                               format("ZORV takes a library directory of at most %zu characters",
-                                      library_dir_max));
-            break;
-          }
-          if (const int error = read_library(path.c_str(), every_month, nullptr, sink);
-              error != 0) {
-            diagnostics_.error(path, 0, 0,
-                               format("cannot read the directory: %s", strerror(error)));
-          }
-          break;
+// Reads every input as ZORV reads it into sink: a library through
+// read_library(), a datebook file alone.
+template <class Sink>
+void read_inputs(const std::vector<std::string>& paths, Diagnostics& diagnostics, Sink& sink) {
+  walk_paths(
+      paths, diagnostics,
+      [&](const std::string& library) {
+        if (const int error = read_library(library.c_str(), every_month, nullptr, sink);
+            error != 0) {
+          say_unlisted(library, error, diagnostics);
         }
-        case PathKind::file: {
-          sink.datebook(path.c_str(), suffix_month(file_name(path).c_str()));
-          const ReadOutcome outcome = read_datebook(path.c_str(), sink);
-          if (outcome.status != ReadStatus::read) sink.unread(path.c_str(), outcome);
-          break;
-        }
-      }
-    }
-  }
-
- private:
-  const std::vector<std::string>& paths_;
-  Diagnostics& diagnostics_;
-};
-
-// What reading a datebook could not read: an error, but for a file that is
-// not a datebook file at all, which ZORV passes over.
-void say_unread(const char* path, const ReadOutcome& outcome, Diagnostics& diagnostics) {
-  diagnostics.report(
-      outcome.status == ReadStatus::not_regular ? Severity::warning : Severity::error, path, 0, 0,
-      read_problem(outcome));
+      },
+      [&](const std::string& file) {
+        sink.datebook(file.c_str(), suffix_month(file_name(file).c_str()));
+        const ReadOutcome outcome = read_datebook(file.c_str(), sink);
+        if (outcome.status != ReadStatus::read) sink.unread(file.c_str(), outcome);
+      });
 }
 
 // Opens every datebook and reads its first line, as ZORV does once it has
@@ -380,16 +350,15 @@ std::string parse_stamp(std::string_view text, time_t& stamp) {
 
 bool export_calendar(const ExportRequest& request, Diagnostics& diagnostics,
                      const ExportWrite& write) {
-  Inputs inputs(request.paths, diagnostics);
   Probe probe(diagnostics);
-  inputs.read(probe);
+  read_inputs(request.paths, diagnostics, probe);
   if (diagnostics.errors() > 0) return false;
 
   std::string head, tail;
   calendar_frame(head, tail);
   if (!write(head)) return false;
   Events events(request, diagnostics, write);
-  inputs.read(events);
+  read_inputs(request.paths, diagnostics, events);
   return !events.failed && diagnostics.errors() == 0 && write(tail);
 }
 

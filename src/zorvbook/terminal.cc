@@ -91,13 +91,6 @@ int library_unreadable(Terminal& terminal, const std::string& library, int error
   return 1;
 }
 
-std::string library_problem(const std::string& library) {
-  if (library.empty()) return path_problem(library);
-  if (library.size() > library_dir_max)
-    return "the library directory is longer than 255 characters";
-  return "";
-}
-
 int report_unread(Terminal& terminal, const std::vector<Unread>& unread) {
   for (const Unread& file : unread) terminal.say(file.path + ": " + read_problem(file.outcome));
   return unread.empty() ? 0 : 1;

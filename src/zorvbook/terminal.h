@@ -64,10 +64,6 @@ ShownDate today();
 /// returns the status of a failure.
 int library_unreadable(Terminal& terminal, const std::string& library, int error);
 
-/// Why a library directory given on the command line cannot be read, or ""
-/// when it can be tried.
-std::string library_problem(const std::string& library);
-
 /// Says which datebook files could not be read and why; returns 1 when
 /// any could not, else 0.
 int report_unread(Terminal& terminal, const std::vector<Unread>& unread);
