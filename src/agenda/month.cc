@@ -186,14 +186,11 @@ std::string draw_month(const MonthRequest& request, UpcomingResult& result) {
         listing += '\n';
         append_day_heading(listing, date);
         listing += '\n';
-        for (EntryKind kind : {EntryKind::birthday, EntryKind::event}) {
-          for (const RecordLine* entry : entries) {
-            if (entry->kind != kind) continue;
-            std::string line;
-            append_entry_for_people(line, date, *entry);
-            listing += wrapped(line) + '\n';
-          }
-        }
+        for_each_listed(entries, [&](const RecordLine& entry) {
+          std::string line;
+          append_entry_for_people(line, date, entry);
+          listing += wrapped(line) + '\n';
+        });
         return true;
       });
   if (result.listing_error != 0) return "";

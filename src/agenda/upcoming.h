@@ -40,6 +40,17 @@ using UpcomingDay =
 /// turn, days without entries included.
 UpcomingResult read_upcoming(const UpcomingRequest& request, const UpcomingDay& visit);
 
+/// Calls visit(entry) for a day's entries as ZORV lists them: the
+/// birthdays, then the events, each in the order read.
+template <class Visit>
+void for_each_listed(const std::vector<const RecordLine*>& entries, Visit&& visit) {
+  for (const EntryKind kind : {EntryKind::birthday, EntryKind::event}) {
+    for (const RecordLine* entry : entries) {
+      if (entry->kind == kind) visit(*entry);
+    }
+  }
+}
+
 /// Appends "Monday, 26 October 2026".
 void append_day_heading(std::string& out, const ShownDate& date);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "book/encoding.h"
 #include "book/text.h"
 #include "checker/checker.h"
 #include "date/names.h"
@@ -16,27 +17,6 @@
 namespace zorv {
 
 namespace {
-
-// The bytes a file's encoding is told from.
-constexpr size_t encoding_sample = 4096;
-
-// The encoding the first bytes of a file show, when it is not 8-bit text.
-const char* wide_encoding(const std::string& first) {
-  auto starts = [&first](const char* mark, size_t n) {
-    return first.size() >= n && memcmp(first.data(), mark, n) == 0;
-  };
-  if (starts("\xFF\xFE\0\0", 4)) return "UTF-32 (little-endian, with a byte-order mark)";
-  if (starts("\0\0\xFE\xFF", 4)) return "UTF-32 (big-endian, with a byte-order mark)";
-  if (starts("\xFF\xFE", 2)) return "UTF-16 (little-endian, with a byte-order mark)";
-  if (starts("\xFE\xFF", 2)) return "UTF-16 (big-endian, with a byte-order mark)";
-  // Without a mark: text in UTF-16 or UTF-32 has a NUL in every other or
-  // every fourth byte; 8-bit text has hardly any.
-  if (first.size() >= 4 &&
-      static_cast<size_t>(std::count(first.begin(), first.end(), '\0')) * 4 >= first.size()) {
-    return "UTF-16 or UTF-32 (a NUL byte in every other byte or more)";
-  }
-  return nullptr;
-}
 
 // The bytes of a line in columns from..to (0-based, to excluded), within
 // its body, as a message quotes them.

@@ -73,19 +73,14 @@ int run(const Options& options, Terminal& terminal) {
           lines += '\n';
         }
         any = true;
-        // As ZORV lists them: the birthdays, then the events, each in the
-        // order read.
-        for (EntryKind kind : {EntryKind::birthday, EntryKind::event}) {
-          for (const RecordLine* entry : entries) {
-            if (entry->kind != kind) continue;
-            if (tsv) {
-              append_entry_as_tsv(lines, date, *entry);
-            } else {
-              append_entry_for_people(lines, date, *entry);
-            }
-            lines += '\n';
+        for_each_listed(entries, [&](const RecordLine& entry) {
+          if (tsv) {
+            append_entry_as_tsv(lines, date, entry);
+          } else {
+            append_entry_for_people(lines, date, entry);
           }
-        }
+          lines += '\n';
+        });
         return terminal.write(lines);
       });
   if (result.listing_error != 0) {
