@@ -278,20 +278,42 @@ int32_t last_year_of(const icalrecurrencetype& rule, const icaltimetype& start) 
   return rule.until.year - (before_its_day ? 1 : 0);
 }
 
-}  // namespace
+// An event of a calendar, as the import looks at it.
+struct Event {
+  icalcomponent* component;
+  size_t line;
+  std::string uid;
+  std::string summary;
+  icaltimetype start;
+  bool has_rule;
+  bool override_of_series;          // has a RECURRENCE-ID
+  std::vector<icaltimetype> dates;  // the start and every RDATE
+};
 
-void import_icalendar(const std::string& bytes, const std::string& input,
-                      const ImportOptions& options, Imported& imported) {
+// What the events of one UID have in common: whether one is the series
+// itself (not an override of one of its days), on which month and day
+// their dates fall, and in which years.
+struct Series {
+  bool has_series = false;
+  int32_t month = 0, day = 0;
+  bool one_day = true;
+  int32_t first_year = 0;
+  bool several_years = false;
+};
+
+// The calendars of a text: the root, to be freed, or null with why in
+// outcome.
+icalcomponent* parse_calendars(const std::string& bytes, const std::string& input,
+                               std::vector<icalcomponent*>& calendars, Outcome& outcome) {
   icalcomponent* root = icalparser_parse_string(bytes.c_str());
   if (root == nullptr && ascii_lower(bytes).find("end:vcalendar") == std::string::npos) {
     // Cut short: read what is there.
     root = icalparser_parse_string((bytes + "\r\nEND:VCALENDAR\r\n").c_str());
   }
   if (root == nullptr) {
-    imported.outcome = Outcome::failure(input + " cannot be read as an iCalendar file");
-    return;
+    outcome = Outcome::failure(input + " cannot be read as an iCalendar file");
+    return nullptr;
   }
-  std::vector<icalcomponent*> calendars;
   if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
     calendars.push_back(root);
   } else {
@@ -304,25 +326,19 @@ void import_icalendar(const std::string& bytes, const std::string& input,
     icalproperty* version = icalcomponent_get_first_property(calendar, ICAL_VERSION_PROPERTY);
     const char* number = version != nullptr ? icalproperty_get_version(version) : nullptr;
     if (number != nullptr && strcmp(number, "2.0") != 0) {
-      imported.outcome =
-          Outcome::failure(input + " is a vCalendar " + number +
-                           " file, which zorvbook does not read: export the calendar as iCalendar "
-                           "(version 2.0)");
+      outcome = Outcome::failure(input + " is a vCalendar " + number +
+                                 " file, which zorvbook does not read: export the calendar as "
+                                 "iCalendar (version 2.0)");
       icalcomponent_free(root);
-      return;
+      return nullptr;
     }
   }
+  return root;
+}
 
-  struct Event {
-    icalcomponent* component;
-    size_t line;
-    std::string uid;
-    std::string summary;
-    icaltimetype start;
-    bool has_rule;
-    bool override_of_series;          // has a RECURRENCE-ID
-    std::vector<icaltimetype> dates;  // the start and every RDATE
-  };
+// Every event of the calendars, in order, with the line it begins on.
+std::vector<Event> collect_events(const std::vector<icalcomponent*>& calendars,
+                                  const std::string& bytes) {
   std::vector<Event> events;
   EventPlaces places(bytes);
   for (icalcomponent* calendar : calendars) {
@@ -348,35 +364,120 @@ void import_icalendar(const std::string& bytes, const std::string& input,
       events.push_back(std::move(event));
     }
   }
+  return events;
+}
 
-  // What the events of each UID have in common, gathered once: whether one
-  // is the series itself (not an override of one of its days), on which
-  // month and day their dates fall, and in which years.
-  struct Series {
-    bool has_series = false;
-    int32_t month = 0, day = 0;
-    bool one_day = true;
-    int32_t first_year = 0;
-    bool several_years = false;
-  };
-  std::map<std::string, Series> series;
-  const auto add_dates = [](Series& one, const Event& event) {
-    one.has_series = one.has_series || !event.override_of_series;
-    for (const icaltimetype& when : event.dates) {
-      if (one.month == 0) {
-        one.month = when.month;
-        one.day = when.day;
-        one.first_year = when.year;
-      }
-      one.one_day = one.one_day && when.month == one.month && when.day == one.day;
-      one.several_years = one.several_years || when.year != one.first_year;
-      one.first_year = std::min(one.first_year, when.year);
+// An event's dates added to what its series has in common.
+void add_dates(Series& series, const Event& event) {
+  series.has_series = series.has_series || !event.override_of_series;
+  for (const icaltimetype& when : event.dates) {
+    if (series.month == 0) {
+      series.month = when.month;
+      series.day = when.day;
+      series.first_year = when.year;
     }
-  };
+    series.one_day = series.one_day && when.month == series.month && when.day == series.day;
+    series.several_years = series.several_years || when.year != series.first_year;
+    series.first_year = std::min(series.first_year, when.year);
+  }
+}
+
+// The series of each UID, gathered once.
+std::map<std::string, Series> read_series(const std::vector<Event>& events) {
+  std::map<std::string, Series> series;
   for (const Event& event : events) {
     if (!event.uid.empty()) add_dates(series[event.uid], event);
   }
-  std::set<std::tuple<std::string, int, int>> done;  // UID, month, day
+  return series;
+}
+
+// What an event gives: a record, nothing to say (a day of a series that
+// the series stands for), or why it gives none.
+enum class Made { record, nothing, skipped };
+
+Made make_record(const Event& event, const Series& mates, const ImportOptions& options,
+                 RecordLine& record, std::string& why) {
+  const int32_t month = event.start.month, day = event.start.day;
+  // An override of one instance of a series: the series stands for it.
+  if (event.override_of_series && mates.has_series) return Made::nothing;
+  const auto skip = [&why](std::string reason) {
+    why = std::move(reason);
+    return Made::skipped;
+  };
+  if (icalcomponent_get_status(event.component) == ICAL_STATUS_CANCELLED) {
+    return skip("it is cancelled");
+  }
+  // The birthday calendars of servers: Nextcloud's, and Google's (BIRTHDAY
+  // in the UID). Their events are days of every year whatever their rule.
+  const ServerBirthday server = server_birthday(event.component);
+  const bool birthday_calendar = server.is_one || contains_ignoring_case(event.uid, "birthday");
+  const bool birthday = birthday_calendar || is_birthday(event.component, event.summary);
+  int32_t year = event.start.year;
+  bool yearly = birthday_calendar;
+  if (event.has_rule && !birthday_calendar) {
+    const icalrecurrencetype rule = icalproperty_get_rrule(
+        icalcomponent_get_first_property(event.component, ICAL_RRULE_PROPERTY));
+    if (const std::string fault = yearly_fault(rule, event.start); !fault.empty()) {
+      return skip(fault);
+    }
+    const int32_t last = last_year_of(rule, event.start);
+    if (last != 0 && options.today_year != 0 &&
+        std::make_tuple(last, month, day) <
+            std::make_tuple(options.today_year, options.today_month, options.today_day)) {
+      return skip(format("the series ended in %d (%s)", last, rule.count > 0 ? "COUNT" : "UNTIL"));
+    }
+    yearly = true;
+  } else if (!event.has_rule) {
+    // Without a rule: the events and RDATEs of one UID on one month and
+    // day, in more than one year, are a day that comes back every year.
+    if (mates.one_day && mates.several_years) {
+      yearly = true;
+      year = mates.first_year;
+    } else if (birthday) {
+      yearly = true;
+    }
+    // The years of a birthday's celebrations are not the year of birth.
+    if (birthday) year = 0;
+  }
+  if (!yearly && !options.one_off) {
+    return skip(format("it happens once (on %04d-%02d-%02d); --one-off imports it as a dated event",
+                       event.start.year, month, day));
+  }
+  if (text_of(event.summary.c_str()).empty()) return skip("it has no summary (SUMMARY) to show");
+  if (!date_exists(event.start.year, month, day)) return skip("its date does not exist");
+  EntryKind kind = birthday && yearly ? EntryKind::birthday : EntryKind::event;
+  std::string text = event.summary;
+  if (server.is_one) {
+    kind = server.kind;
+    year = server.year;
+    const std::string name = name_in_summary(event.summary);
+    text = server.label != nullptr ? std::string(server.label) + ": " + name : name;
+  } else if (const char* written = x_property(event.component, zorv_year_property)) {
+    year = field_to_int(written, strlen(written));  // as zorvbook export writes the year it shows
+  } else {
+    if (yearly) {
+      if (const int32_t in_summary = year_in_summary(text); in_summary != 0) year = in_summary;
+    }
+    if (year == placeholder_year) year = 0;
+  }
+  if (kind == EntryKind::birthday && !server.is_one) text = birthday_name(text);
+  if (year < record_year_min || year > record_year_max) year = 0;
+  record = new_record(kind, month, day, year, record_text(text));
+  const char* hidden = x_property(event.component, zorv_hide_year_property);
+  record.hide_year = hidden != nullptr && equal_ignoring_case(hidden, "TRUE");
+  return Made::record;
+}
+
+}  // namespace
+
+void import_icalendar(const std::string& bytes, const std::string& input,
+                      const ImportOptions& options, Imported& imported) {
+  std::vector<icalcomponent*> calendars;
+  icalcomponent* root = parse_calendars(bytes, input, calendars, imported.outcome);
+  if (root == nullptr) return;
+  const std::vector<Event> events = collect_events(calendars, bytes);
+  std::map<std::string, Series> series = read_series(events);
+  std::set<std::tuple<std::string, int, int>> done;  // UID, month, day: one record each
   for (const Event& event : events) {
     const std::string summary = text_of(event.summary.c_str());
     const auto skip = [&](const std::string& reason) {
@@ -387,89 +488,21 @@ void import_icalendar(const std::string& bytes, const std::string& input,
       skip("it has no start date (DTSTART)");
       continue;
     }
-    const int32_t month = event.start.month, day = event.start.day;
-    if (!event.uid.empty() && done.count({event.uid, month, day}) != 0) {
-      continue;  // one record a UID and day
-    }
+    const std::tuple<std::string, int, int> key{event.uid, event.start.month, event.start.day};
+    if (!event.uid.empty() && done.count(key) != 0) continue;
     Series alone;
     if (event.uid.empty()) add_dates(alone, event);
-    const Series& mates = event.uid.empty() ? alone : series[event.uid];
-    // An override of one instance of a series: the series stands for it.
-    if (event.override_of_series && mates.has_series) continue;
-    if (icalcomponent_get_status(event.component) == ICAL_STATUS_CANCELLED) {
-      skip("it is cancelled");
-      continue;
+    RecordLine record;
+    std::string why;
+    switch (
+        make_record(event, event.uid.empty() ? alone : series[event.uid], options, record, why)) {
+      case Made::record:
+        if (!event.uid.empty()) done.insert(key);
+        imported.records.push_back(record);
+        break;
+      case Made::nothing: break;
+      case Made::skipped: skip(why); break;
     }
-    // The birthday calendars of servers: Nextcloud's, and Google's (BIRTHDAY
-    // in the UID). Their events are days of every year whatever their rule.
-    const ServerBirthday server = server_birthday(event.component);
-    const bool birthday_calendar = server.is_one || contains_ignoring_case(event.uid, "birthday");
-    const bool birthday = birthday_calendar || is_birthday(event.component, event.summary);
-    int32_t year = event.start.year;
-    bool yearly = birthday_calendar;
-    if (event.has_rule && !birthday_calendar) {
-      const icalrecurrencetype rule = icalproperty_get_rrule(
-          icalcomponent_get_first_property(event.component, ICAL_RRULE_PROPERTY));
-      const std::string fault = yearly_fault(rule, event.start);
-      if (!fault.empty()) {
-        skip(fault);
-        continue;
-      }
-      const int32_t last = last_year_of(rule, event.start);
-      if (last != 0 && options.today_year != 0 &&
-          std::make_tuple(last, month, day) <
-              std::make_tuple(options.today_year, options.today_month, options.today_day)) {
-        skip(format("the series ended in %d (%s)", last, rule.count > 0 ? "COUNT" : "UNTIL"));
-        continue;
-      }
-      yearly = true;
-    } else if (!event.has_rule) {
-      // Without a rule: the events and RDATEs of one UID on one month and
-      // day, in more than one year, are a day that comes back every year.
-      if (mates.one_day && mates.several_years) {
-        yearly = true;
-        year = mates.first_year;
-      } else if (birthday) {
-        yearly = true;
-      }
-      // The years of a birthday's celebrations are not the year of birth.
-      if (birthday) year = 0;
-    }
-    if (!yearly && !options.one_off) {
-      skip(format("it happens once (on %04d-%02d-%02d); --one-off imports it as a dated event",
-                  event.start.year, month, day));
-      continue;
-    }
-    if (summary.empty()) {
-      skip("it has no summary (SUMMARY) to show");
-      continue;
-    }
-    if (!date_exists(event.start.year, month, day)) {
-      skip("its date does not exist");
-      continue;
-    }
-    EntryKind kind = birthday && yearly ? EntryKind::birthday : EntryKind::event;
-    std::string text = event.summary;
-    const char* hidden = x_property(event.component, zorv_hide_year_property);
-    if (server.is_one) {
-      kind = server.kind;
-      year = server.year;
-      const std::string name = name_in_summary(event.summary);
-      text = server.label != nullptr ? std::string(server.label) + ": " + name : name;
-    } else if (const char* written = x_property(event.component, zorv_year_property)) {
-      year = field_to_int(written, strlen(written));  // as zorvbook export writes the year it shows
-    } else {
-      if (yearly) {
-        if (const int32_t in_summary = year_in_summary(text); in_summary != 0) year = in_summary;
-      }
-      if (year == placeholder_year) year = 0;
-    }
-    if (kind == EntryKind::birthday && !server.is_one) text = birthday_name(text);
-    if (year < record_year_min || year > record_year_max) year = 0;
-    if (!event.uid.empty()) done.insert({event.uid, month, day});
-    RecordLine record = new_record(kind, month, day, year, record_text(text));
-    record.hide_year = hidden != nullptr && equal_ignoring_case(hidden, "TRUE");
-    imported.records.push_back(record);
   }
   icalcomponent_free(root);
 }
