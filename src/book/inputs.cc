@@ -67,12 +67,10 @@ bool is_import_name(const char* name) {
 
 // The files of a directory for import, and those of its folders down to
 // depth more levels.
-bool import_files_in(const std::string& dir, int depth, std::vector<std::string>& files,
-                     std::string& error) {
+Outcome import_files_in(const std::string& dir, int depth, std::vector<std::string>& files) {
   DirListing listing;
   if (const int failure = listing.list(dir.c_str()); failure != 0) {
-    error = "cannot read the directory " + dir + ": " + strerror(failure);
-    return false;
+    return Outcome::failure("cannot read the directory " + dir + ": " + strerror(failure));
   }
   const std::string prefix = dir.back() == '/' ? dir : dir + "/";
   for (size_t i = 0; i < listing.size(); ++i) {
@@ -80,24 +78,26 @@ bool import_files_in(const std::string& dir, int depth, std::vector<std::string>
     if (listing.type(i) == EntryType::file && is_import_name(name)) {
       files.push_back(prefix + name);
     } else if (listing.type(i) == EntryType::directory && name[0] != '.' && depth > 0) {
-      if (!import_files_in(prefix + name, depth - 1, files, error)) return false;
+      if (Outcome read = import_files_in(prefix + name, depth - 1, files); !read.is_ok()) {
+        return read;
+      }
     }
   }
-  return true;
+  return Outcome::done();
 }
 
 }  // namespace
 
-std::vector<std::string> import_files(const std::vector<std::string>& inputs, std::string& error) {
-  std::vector<std::string> files;
+Outcome import_files(const std::vector<std::string>& inputs, std::vector<std::string>& files) {
+  files.clear();
   for (const std::string& input : inputs) {
     if (input != "-" && path_kind(input) == PathKind::directory) {
-      if (!import_files_in(input, 1, files, error)) return {};
+      if (Outcome read = import_files_in(input, 1, files); !read.is_ok()) return read;
     } else {
       files.push_back(input);
     }
   }
-  return files;
+  return Outcome::done();
 }
 
 }  // namespace zorv

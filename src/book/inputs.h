@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "book/diagnostics.h"
+#include "book/outcome.h"
 #include "datebook/reader.h"
 
 namespace zorv {
@@ -68,9 +69,9 @@ std::string read_problem(const ReadOutcome& outcome);
 /// The files import reads for its inputs: a directory stands for every
 /// .vcf and .ics file in it and in its folders one level down, in name
 /// order, hidden files and folders left out (the layout that vdirsyncer and
-/// khard keep); anything else stands for itself. A directory that cannot
-/// be read is said in error.
-std::vector<std::string> import_files(const std::vector<std::string>& inputs, std::string& error);
+/// khard keep); anything else stands for itself. Fails on a directory that
+/// cannot be read.
+Outcome import_files(const std::vector<std::string>& inputs, std::vector<std::string>& files);
 
 }  // namespace zorv
 

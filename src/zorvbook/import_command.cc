@@ -45,10 +45,9 @@ void declare_options(CLI::App& command, Options& options) {
 }
 
 int run(const Options& options, Terminal& terminal) {
-  std::string error;
-  const std::vector<std::string> files = import_files(options.inputs, error);
-  if (!error.empty()) {
-    terminal.say(error);
+  std::vector<std::string> files;
+  if (const Outcome found = import_files(options.inputs, files); !found.is_ok()) {
+    terminal.say(found.message);
     terminal.say("nothing imported");
     return 1;
   }
