@@ -36,7 +36,7 @@ size_t julian_text(char* buffer, size_t size, const ShownDate& date) {
   // characters (from 10,000,000, about A.D. 22,666) does not fit and the
   // brackets are shown empty. Kept on purpose.
   char jdn[10];
-  format_text(jdn, sizeof jdn, "%'i", date.jdn);
+  group_digits(jdn, sizeof jdn, date.jdn);
   return format_text(buffer, size, "%s %i%s, %i (JDN %s)\n", name != nullptr ? name : "(no month)",
                      day, ordinal_suffix(day), year, jdn);
 }

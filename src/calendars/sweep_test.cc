@@ -35,7 +35,7 @@ bool has_empty_field(const std::string& text) {
 // and the Thelemic count 0 of 1904, whose numeral is the empty text.
 std::string with_intended_gaps_filled(std::string text, const ShownDate& date) {
   char jdn[16];
-  if (format_text(jdn, sizeof jdn, "%'i", date.jdn) >= 10) {
+  if (group_digits(jdn, sizeof jdn, date.jdn) >= 10) {
     const size_t at = text.find("(JDN )");
     if (at != std::string::npos) text.replace(at, 6, "(JDN x)");
   }

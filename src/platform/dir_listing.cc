@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,21 +17,8 @@ namespace zorv {
 
 namespace {
 
-// An entry as getdents64() writes it (the kernel's linux_dirent64), its
-// name, NUL-terminated, right after the fixed part.
-struct KernelEntry {
-  uint64_t inode;
-  int64_t offset;
-  unsigned short length;  // of the whole record
-  unsigned char type;     // DT_REG, DT_DIR, ...
-
-  const char* name() const {
-    return reinterpret_cast<const char*>(this) + offsetof(KernelEntry, type) + 1;
-  }
-};
-
-EntryType type_of(int dir_fd, const KernelEntry* entry) {
-  switch (entry->type) {
+EntryType type_of(int dir_fd, const struct dirent64* entry) {
+  switch (entry->d_type) {
     case DT_REG: return EntryType::file;
     case DT_DIR: return EntryType::directory;
     case DT_LNK:
@@ -40,7 +26,7 @@ EntryType type_of(int dir_fd, const KernelEntry* entry) {
     default: return EntryType::other;
   }
   struct stat status;
-  if (fstatat(dir_fd, entry->name(), &status, 0) != 0) return EntryType::other;
+  if (fstatat(dir_fd, entry->d_name, &status, 0) != 0) return EntryType::other;
   if (S_ISREG(status.st_mode)) return EntryType::file;
   if (S_ISDIR(status.st_mode)) return EntryType::directory;
   return EntryType::other;
@@ -107,22 +93,22 @@ int DirListing::list(const char* dir, const char* const* suffixes, size_t suffix
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno != 0 ? errno : EIO;
   dir_fd_ = fd;
-  // The entries straight from the kernel into a buffer on the stack, not
-  // through opendir(), whose buffer is the first thing a run would take
-  // from the heap.
-  alignas(8) char buffer[8192];
+  // The entries straight from the kernel (glibc's getdents64()) into a
+  // buffer on the stack, not through opendir(), whose buffer is the first
+  // thing a run would take from the heap.
+  alignas(struct dirent64) char buffer[8192];
   int error = 0;
   for (;;) {
-    const long got = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       if (got < 0) error = errno;
       break;
     }
-    for (long at = 0; at < got && error == 0;) {
-      const KernelEntry* entry = reinterpret_cast<const KernelEntry*>(buffer + at);
-      at += entry->length;
-      const char* name = entry->name();
+    for (ssize_t at = 0; at < got && error == 0;) {
+      const struct dirent64* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
       if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
       size_t suffix = 0;
       if (suffixes != nullptr) {

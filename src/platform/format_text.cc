@@ -78,8 +78,6 @@ size_t format_text(char* buffer, size_t size, const char* format, ...) {
         form.left = true;
       } else if (*f == '0') {
         form.zeros = true;
-      } else if (*f == '\'') {
-        form.grouped = true;
       } else {
         break;
       }
@@ -110,6 +108,20 @@ size_t format_text(char* buffer, size_t size, const char* format, ...) {
     return 0;
   }
   buffer[out.length] = '\0';
+  return out.length;
+}
+
+size_t group_digits(char* buffer, size_t size, long n) {
+  if (size == 0) return 0;
+  Out out{buffer, size};
+  NumberForm grouped;
+  grouped.grouped = true;
+  put_number(out, n, grouped);
+  if (out.full) {
+    buffer[0] = 0;
+    return 0;
+  }
+  buffer[out.length] = 0;
   return out.length;
 }
 

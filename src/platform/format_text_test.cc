@@ -68,18 +68,18 @@ TEST(FormatText, GroupDigits) {
   for (const Case& c : cases) {
     char buffer[12];
     memset(buffer, '#', sizeof buffer);
-    const size_t length = format_text(buffer, 10, "%'i", c.n);
+    const size_t length = group_digits(buffer, 10, c.n);
     EXPECT_STREQ(buffer, c.text) << c.n;
     EXPECT_EQ(length, strlen(c.text)) << c.n;
     EXPECT_EQ(buffer[10], '#') << "written beyond the buffer for " << c.n;
   }
   char wide[16];
-  EXPECT_EQ(format_text(wide, sizeof wide, "%'i", -2147483647 - 1), 14u);
+  EXPECT_EQ(group_digits(wide, sizeof wide, -2147483647 - 1), 14u);
   EXPECT_STREQ(wide, "-2,147,483,648");
   char tiny[1] = {'#'};
-  EXPECT_EQ(format_text(tiny, 1, "%'i", 5), 0u);
+  EXPECT_EQ(group_digits(tiny, 1, 5), 0u);
   EXPECT_EQ(tiny[0], '\0');
-  EXPECT_EQ(format_text(nullptr, 0, "%'i", 5), 0u);
+  EXPECT_EQ(group_digits(nullptr, 0, 5), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "platform/line_bytes.h"
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
 // What the C library found of the processor when the program started:
 // asking it costs nothing, where __builtin_cpu_supports() brings in a
 // constructor that runs CPUID at every start (slow under virtualisation).
@@ -8,6 +8,15 @@
 #define _Bool bool
 #include <sys/platform/x86.h>
 #undef _Bool
+#define ZORV_HAS_CPU_FEATURES 1
+#elif defined(__x86_64__)
+// A C library without it (before glibc 2.33, or another one): the
+// compiler's own test, at the cost of its constructor.
+#define CPU_FEATURE_ACTIVE(name) zorv_cpu_supports_##name()
+static bool zorv_cpu_supports_AVX2() { return __builtin_cpu_supports("avx2"); }
+static bool zorv_cpu_supports_AVX512BW() { return __builtin_cpu_supports("avx512bw"); }
+static bool zorv_cpu_supports_BMI1() { return __builtin_cpu_supports("bmi"); }
+static bool zorv_cpu_supports_BMI2() { return __builtin_cpu_supports("bmi2"); }
 #endif
 
 namespace zorv {
