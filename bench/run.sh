@@ -66,59 +66,55 @@ peak() {  # the largest of five runs, KiB
   echo "$most"
 }
 
+# The rows of the report, a line each: name, ZORV's figure, the reference's,
+# unit (ms or KiB), ratio, lowest and highest ratio of the rounds, goal (0
+# for none).
+rows="$work/rows.txt"
+: > "$rows"
+timed() {  # NAME RUNS COMMAND REFERENCE GOAL
+  local a b r lo hi
+  read -r a b r lo hi < <(compare "$2" "$3" "$4")
+  echo "$1|$(awk -v x="$a" 'BEGIN { printf "%.2f", x * 1000 }')|$(awk -v x="$b" 'BEGIN { printf "%.2f", x * 1000 }')|ms|$r|$lo|$hi|$5" >> "$rows"
+}
+memory() {  # NAME KIB REFERENCE-KIB GOAL
+  local r
+  r=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.4f", a / b }')
+  echo "$1|$2|$3|KiB|$r|$r|$r|$4" >> "$rows"
+}
+
 cd "$work/empty"
-read -r zs hs start_ratio start_lo start_hi < <(compare 300 "$zorv -F26101997" "$work/hello")
-read -r _ ss static_ratio static_lo static_hi < <(compare 300 "$zorv -F26101997" "$work/hello-static")
+timed "start-up: -F26101997 vs one-line C program" 300 "$zorv -F26101997" "$work/hello" 1.0
+timed "start-up vs the same program, static PIE" 300 "$zorv -F26101997" "$work/hello-static" 1.05
+# A login run: today from the clock, in the time zone TZ names.
+timed "start-up at login (no -F) vs the static PIE" 300 "$zorv" "$work/hello-static" 1.05
 cd "$work"
-read -r zb wb big_ratio big_lo big_hi < <(compare 100 "$zorv -F26101997 -libdir=$work/big" "wc -l $work/big/big.own")
-read -r _ rb2 floor_ratio floor_lo floor_hi < <(compare 100 "$zorv -F26101997 -libdir=$work/big" "$work/read_loop $work/big/big.own")
-read -r zm cm many_ratio many_lo many_hi < <(compare 60 "$zorv -F26101997 -libdir=$work/many" "cat $many_read")
+size_big=$(du -m "$work/big/big.own" | cut -f1)
+timed "datebook: $size_big MB, 1,000,000 records vs wc -l" 100 "$zorv -F26101997 -libdir=$work/big" "wc -l $work/big/big.own" 1.0
+timed "datebook vs a bare 128 KiB read() loop (floor)" 100 "$zorv -F26101997 -libdir=$work/big" "$work/read_loop $work/big/big.own" 0
+timed "library: 3,000 files, 2,250 read vs cat of them" 60 "$zorv -F26101997 -libdir=$work/many" "cat $many_read" 0.33
 # One reading of the library for a year of days, against check's one
 # reading of it.
-read -r zu cu up_ratio up_lo up_hi < <(compare 20 "$zorvbook upcoming --from 2026-01-01 --days 365 $work/upcoming" "$zorvbook check $work/upcoming")
+timed "zorvbook upcoming --days 365 vs check, 100,000 records" 20 "$zorvbook upcoming --from 2026-01-01 --days 365 $work/upcoming" "$zorvbook check $work/upcoming" 1.5
 # zorvbook's import and export of large inputs: memory against the input,
 # and the import of a large calendar against python3-icalendar reading it.
-read -r zi pi ical_ratio ical_lo ical_hi < <(compare 1 "$zorvbook import $work/events.ics" "$repo/bench/read_icalendar.py $work/events.ics")
-vcard_kib=$("$work/peak_rss" "$zorvbook" import "$work/contacts.vcf")
-vcard_input_kib=$(( $(stat -c %s "$work/contacts.vcf") / 1024 ))
-export_kib=$("$work/peak_rss" "$zorvbook" export "$work/big")
-rss_big=$(peak "$work/big")
-rss_many=$(peak "$work/many")
+timed "zorvbook import, 100,000 yearly events vs python3-icalendar" 1 "$zorvbook import $work/events.ics" "$repo/bench/read_icalendar.py $work/events.ics" 0.2
+memory "peak memory, import of 1,000,000 vCards vs the input" "$("$work/peak_rss" "$zorvbook" import "$work/contacts.vcf")" $(( $(stat -c %s "$work/contacts.vcf") / 1024 )) 3.0
+memory "peak memory, export of 1,000,000 records vs 64 MiB" "$("$work/peak_rss" "$zorvbook" export "$work/big")" 65536 1.0
+# The library goals are what the reader measured before it opened each
+# file by its name in the listed directory, listed only the datebooks and
+# sorted the names folded once: 1,056 KiB.
+memory "peak memory, $size_big MB datebook vs 1,024 KiB" "$(peak "$work/big")" 1024 1.0
+memory "peak memory, 3,000-file library vs 1,056 KiB" "$(peak "$work/many")" 1056 1.0
 
-size_big=$(du -m "$work/big/big.own" | cut -f1)
 echo
 echo "ZORV benchmarks: $rounds rounds each; ratio = ZORV / reference (median of the rounds, their spread), lower is better"
-awk -v zs="$zs" -v hs="$hs" -v ss="$ss" -v r1="$start_ratio" -v l1="$start_lo" -v h1="$start_hi" \
-    -v r2="$static_ratio" -v l2="$static_lo" -v h2="$static_hi" \
-    -v zb="$zb" -v wb="$wb" -v r3="$big_ratio" -v l3="$big_lo" -v h3="$big_hi" -v mb="$size_big" \
-    -v rl="$rb2" -v r6="$floor_ratio" -v l6="$floor_lo" -v h6="$floor_hi" \
-    -v zm="$zm" -v cm="$cm" -v r4="$many_ratio" -v l4="$many_lo" -v h4="$many_hi" \
-    -v zu="$zu" -v cu="$cu" -v r5="$up_ratio" -v l5="$up_lo" -v h5="$up_hi" \
-    -v zi="$zi" -v pi="$pi" -v r7="$ical_ratio" -v l7="$ical_lo" -v h7="$ical_hi" \
-    -v vk="$vcard_kib" -v vi="$vcard_input_kib" -v ek="$export_kib" \
-    -v rb="$rss_big" -v rm="$rss_many" 'BEGIN {
-  missed = 0
-  printf "%-52s %9s %9s %6s %13s %6s\n", "", "ZORV", "reference", "ratio", "spread", "goal"
-  row("start-up: -F26101997 vs one-line C program", zs * 1000, hs * 1000, "ms", r1, l1, h1, 1.0)
-  row("start-up vs the same program, static PIE", zs * 1000, ss * 1000, "ms", r2, l2, h2, 1.05)
-  row("datebook: " mb " MB, 1,000,000 records vs wc -l", zb * 1000, wb * 1000, "ms", r3, l3, h3, 1.0)
-  row("datebook vs a bare 128 KiB read() loop (floor)", zb * 1000, rl * 1000, "ms", r6, l6, h6, 0)
-  # The library goals are what the reader measured before it opened each
-  # file by its name in the listed directory, listed only the datebooks and
-  # sorted the names folded once: 0.33 (0.326 to 0.337 over three runs of
-  # bench/compare.c against cat) and 1,056 KiB.
-  row("library: 3,000 files, 2,250 read vs cat of them", zm * 1000, cm * 1000, "ms", r4, l4, h4, 0.33)
-  row("zorvbook upcoming --days 365 vs check, 100,000 records", zu * 1000, cu * 1000, "ms", r5, l5, h5, 1.5)
-  row("zorvbook import, 100,000 yearly events vs python3-icalendar", zi * 1000, pi * 1000, "ms", r7, l7, h7, 0.2)
-  row("peak memory, import of 1,000,000 vCards vs the input", vk, vi, "KiB", vk / vi, vk / vi, vk / vi, 3.0)
-  row("peak memory, export of 1,000,000 records vs 64 MiB", ek, 65536, "KiB", ek / 65536, ek / 65536, ek / 65536, 1.0)
-  row("peak memory, 45 MB datebook vs 1,024 KiB", rb, 1024, "KiB", rb / 1024, rb / 1024, rb / 1024, 1.0)
-  row("peak memory, 3,000-file library vs 1,056 KiB", rm, 1056, "KiB", rm / 1056, rm / 1056, rm / 1056, 1.0)
-  if (missed) { printf "\n%d goal(s) MISSED\n", missed; exit 1 }
-  print "\nevery goal met"
+awk -F'|' '
+BEGIN { printf "%-60s %10s %10s %6s %13s %6s\n", "", "ZORV", "reference", "ratio", "spread", "goal" }
+{
+  goal = $8 + 0
+  verdict = goal == 0 ? "" : ($5 <= goal ? "met" : "MISSED: " $1)
+  if (goal != 0 && $5 > goal) missed++
+  unit = $4 == "ms" ? "ms" : "K"
+  printf "%-60s %8.2f%-2s %8.2f%-2s %6.3f %6.3f-%-6.3f %6s %s\n", $1, $2, unit, $3, unit, $5, $6, $7, goal == 0 ? "-" : sprintf("%.2f", goal), verdict
 }
-function row(name, a, b, unit, r, lo, hi, goal) {
-  verdict = goal == 0 ? "" : (r <= goal ? "met" : "MISSED: " name)
-  if (goal != 0 && r > goal) missed++
-  printf "%-52s %7.2f%-2s %7.2f%-2s %6.3f %6.3f-%-6.3f %6s %s\n", name, a, unit == "ms" ? "ms" : "K", b, unit == "ms" ? "ms" : "K", r, lo, hi, goal == 0 ? "-" : sprintf("%.2f", goal), verdict
-}'
+END { if (missed) { printf "\n%d goal(s) MISSED\n", missed; exit 1 } print "\nevery goal met" }' "$rows"

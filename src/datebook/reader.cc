@@ -164,9 +164,8 @@ ReadOutcome read_datebook(const char* path, DatebookSink& sink, const ShownDate*
   return read_datebook_at(AT_FDCWD, path, sink, day, false);
 }
 
-// The readers live on the stack, as ZORV's do: the core allocates nothing,
-// so that the static ZORV carries no operator new and no exception
-// machinery, whose start-up would cost every run.
+// The readers live on the stack, as ZORV's do (the core's rules,
+// ARCHITECTURE.md).
 ReadOutcome read_pieces(const char* path, PieceSink& sink) {
   TextReader reader;
   const ReadOutcome opened = open_reader(reader, AT_FDCWD, path);

@@ -51,10 +51,8 @@ class DirListing {
     EntryType type;
     uint8_t suffix;  // the index of its suffix, when listed by suffixes
   };
-  // Plain arrays from malloc, made only once there is an entry: the listing
-  // is all ZORV allocates, and the standard containers would bring the
-  // exception machinery into the static program (and its pages into
-  // memory) for nothing.
+  // Plain arrays from malloc, made only once there is an entry (the core's
+  // rules, ARCHITECTURE.md).
   bool grow(size_t name_bytes);  // room for one more entry and name
   void clear();
 
