@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "date/gregorian.h"
+#include "date/names.h"
 #include "testing/captured_output.h"
 #include "testing/temp_dir.h"
 #include "testing/zorv_day.h"
@@ -187,26 +188,56 @@ TEST(Month, TodayAndMarksInColour) {
 // The twelve months three across, within 80 columns, marks only.
 TEST(Month, AYearThreeAcross) {
   TempDir library;
-  library.write("a.own", "B02291988 Leap Larry\nS07041776 Independence\n");
-  MonthRequest request = request_for(library.path(), 2027, 0, false);
-  UpcomingResult result;
-  const std::string year = draw_month(request, result);
-  std::istringstream lines(year);
-  std::string line;
-  size_t widest = 0;
-  std::set<std::string> titles;
-  while (std::getline(lines, line)) {
-    widest = std::max(widest, line.size());
-    for (const char* name : {"January", "April", "July", "October", "December"}) {
-      if (line.find(name) != std::string::npos) titles.insert(name);
+  library.write("a.own", "B02291988 Leap Larry\nS07041776 Independence\nS1026     Gunfight\n");
+  for (const bool monday : {false, true}) {
+    MonthRequest request = request_for(library.path(), 2027, 0, monday);
+    UpcomingResult result;
+    const std::string year = draw_month(request, result);
+    std::vector<std::string> lines;
+    std::istringstream in(year);
+    for (std::string line; std::getline(in, line);) {
+      EXPECT_LE(line.size(), 80u) << line;
+      lines.push_back(line);
+    }
+    EXPECT_EQ(year.find("Leap Larry"), std::string::npos) << "a year shows marks only";
+    // Four rows of three grids, 23 columns apart, after the year's title:
+    // each grid read as a month's, every cell checked against the weekday
+    // and against what ZORV shows on that day.
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[0].find("2027"), 31u);
+    size_t at = 2;
+    for (int32_t quarter = 0; quarter < 4; ++quarter) {
+      size_t end = at;
+      while (end < lines.size() && !lines[end].empty()) ++end;
+      for (int32_t k = 0; k < 3; ++k) {
+        const int32_t month = quarter * 3 + k + 1;
+        std::string grid_text;
+        for (size_t row = at; row < end; ++row) {
+          const std::string cells =
+              lines[row].size() > static_cast<size_t>(23 * k) ? lines[row].substr(23 * k, 21) : "";
+          grid_text += cells.substr(0, cells.find_last_not_of(' ') + 1) + "\n";
+        }
+        const Grid grid = read_grid(grid_text + "\n");
+        EXPECT_NE(grid_text.find(english_month(month)), std::string::npos) << grid_text;
+        EXPECT_EQ(grid.heads, monday ? "Mo Tu We Th Fr Sa Su" : "Su Mo Tu We Th Fr Sa");
+        ASSERT_EQ(grid.marks.size(), static_cast<size_t>(month_length(2027, month))) << grid_text;
+        for (int32_t day = 1; day <= month_length(2027, month); ++day) {
+          const std::vector<ShownEntry> shown = zorv_entries_on(library.path(), 2027, month, day);
+          const auto has = [&shown](const char* kind) {
+            return std::any_of(shown.begin(), shown.end(),
+                               [kind](const ShownEntry& entry) { return entry.kind == kind; });
+          };
+          const char mark = has("birthday") ? birthday_mark : has("event") ? event_mark : ' ';
+          EXPECT_EQ(grid.marks.at(day), mark) << month << "-" << day;
+          const int32_t weekday_of = weekday(2027, month, day);
+          EXPECT_EQ(grid.column.at(day),
+                    static_cast<size_t>(monday ? (weekday_of + 6) % 7 : weekday_of))
+              << month << "-" << day;
+        }
+      }
+      at = end + 1;
     }
   }
-  EXPECT_LE(widest, 80u);
-  EXPECT_GE(widest, 60u);
-  EXPECT_EQ(titles.size(), 5u);
-  EXPECT_EQ(year.find("Leap Larry"), std::string::npos) << "a year shows marks only";
-  EXPECT_NE(year.find("28*"), std::string::npos) << "28 February of a common year";
-  EXPECT_NE(year.find(" 4+"), std::string::npos) << year;
 }
 
 }  // namespace

@@ -188,12 +188,14 @@ TEST(Format, WrittenLinesReadBackTheSame) {
         record(random(2) ? EntryKind::birthday : EntryKind::event, 1 + random(13), random(33),
                random(3) ? random(11000) - 1000 : 0, random(2) == 0, text);
     const std::string line = written(r);
-    if (line.empty()) {
-      EXPECT_FALSE(is_record_date(r.month, r.day) && r.year >= record_year_min &&
-                   r.year <= record_year_max)
-          << "refused " << r.month << "-" << r.day << " " << r.year;
-      continue;
-    }
+    // The dates a record can hold, by the calendar itself (29 February
+    // included), and the years four columns can: a refusal is one of the
+    // others.
+    static const int days_in[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool holdable = r.month >= 1 && r.month <= 12 && r.day >= 1 &&
+                          r.day <= days_in[r.month] && r.year >= -999 && r.year <= 9999;
+    EXPECT_EQ(line.empty(), !holdable) << r.month << "-" << r.day << " " << r.year;
+    if (line.empty()) continue;
     ++written_lines;
     const RecordLine back = read(line + "\n");
     EXPECT_TRUE(same_record(back, r)) << line;

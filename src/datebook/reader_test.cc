@@ -265,18 +265,42 @@ std::string edge_cases() {
 
 // The fast reading hands on exactly the pieces the piece-by-piece reading
 // does, wherever the reads end and wherever the block ends.
+// Each scan a test of its own: one the processor lacks is a skipped test,
+// not a pass.
+class FastReadingWithEveryScan : public testing::TestWithParam<LineByteScan> {
+ protected:
+  void SetUp() override {
+    if (!line_byte_scan_available(GetParam())) {
+      GTEST_SKIP() << "this processor cannot run the " << scan_name(GetParam())
+                   << " scan: it is not tested here";
+    }
+  }
+};
+
+TEST_P(FastReadingWithEveryScan, AgreesWithPieceByPiece) {
+  const std::string edges = "\xEF\xBB\xBF" + edge_cases();
+  const std::vector<std::string> expected =
+      pieces_for_day(edges, edges.size(), next_piece_for_day_by_pieces);
+  ASSERT_GE(expected.size(), 10u);
+  for (size_t chunk = 1; chunk <= 300; ++chunk) {
+    ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day, GetParam()), expected)
+        << "reads of " << chunk;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DayPieces, FastReadingWithEveryScan,
+                         testing::Values(LineByteScan::portable, LineByteScan::sse2,
+                                         LineByteScan::avx2, LineByteScan::avx512),
+                         [](const testing::TestParamInfo<LineByteScan>& info) {
+                           return std::string(scan_name(info.param));
+                         });
+
 TEST(DayPieces, FastReadingAgreesWithPieceByPiece) {
   const std::string edges = "\xEF\xBB\xBF" + edge_cases();
   const std::vector<std::string> expected =
       pieces_for_day(edges, edges.size(), next_piece_for_day_by_pieces);
   ASSERT_GE(expected.size(), 10u);
   for (size_t chunk = 1; chunk <= 300; ++chunk) {
-    for (LineByteScan scan :
-         {LineByteScan::portable, LineByteScan::sse2, LineByteScan::avx2, LineByteScan::avx512}) {
-      if (!line_byte_scan_available(scan)) continue;
-      ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day, scan), expected)
-          << "reads of " << chunk << ", scan " << static_cast<int>(scan);
-    }
     ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day_by_pieces), expected) << chunk;
   }
   // The edge cases at every offset across the end of the first block.

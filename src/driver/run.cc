@@ -52,12 +52,11 @@ __attribute__((format(printf, 3, 4))) int fatal_error(FILE* out, FILE* err, cons
 void read_clock(ShownDate& date, uint8_t forced) {
   if (forced == forced_date) return;
   tzset();
-  const time_t now = time(nullptr);
-  struct tm local;
-  if (localtime_r(&now, &local) == nullptr) return;  // the date stays invalid
-  if ((forced & forced_year) == 0) date.year = local.tm_year + 1900;
-  if ((forced & forced_month) == 0) date.month = local.tm_mon + 1;
-  if ((forced & forced_day) == 0) date.day = local.tm_mday;
+  int32_t year, month, day;
+  if (!local_date(time(nullptr), year, month, day)) return;  // the date stays invalid
+  if ((forced & forced_year) == 0) date.year = year;
+  if ((forced & forced_month) == 0) date.month = month;
+  if ((forced & forced_day) == 0) date.day = day;
 }
 
 // Reads the datebooks and prints the day's lists. A library directory that

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "calendars/names.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 
@@ -201,11 +200,20 @@ TEST(Zorv, FailedWriteIsNotSuccess) {
 // hours apart, so their dates always differ. The run shows the date of just
 // before it or of just after it (midnight may pass while it runs).
 TEST(Zorv, ClockFollowsTz) {
+  // The date as the C library writes it (in the C locale), with ZORV's
+  // Febuary and the suffixes of the days of a month.
   const auto gregorian = [](time_t when) {
     struct tm local;
     localtime_r(&when, &local);
-    return std::string(month_name(local.tm_mon + 1)) + " " + std::to_string(local.tm_mday) +
-           ordinal_suffix(local.tm_mday) + ", A.D. " + std::to_string(local.tm_year + 1900) + " ";
+    char month[32];
+    strftime(month, sizeof month, "%B", &local);
+    const int day = local.tm_mday;
+    const char* suffix = day == 1 || day == 21 || day == 31 ? "st"
+                         : day == 2 || day == 22            ? "nd"
+                         : day == 3 || day == 23            ? "rd"
+                                                            : "th";
+    return (local.tm_mon == 1 ? std::string("Febuary") : std::string(month)) + " " +
+           std::to_string(day) + suffix + ", A.D. " + std::to_string(local.tm_year + 1900) + " ";
   };
   std::set<std::string> shown;
   for (const char* tz : {"AAA-14", "BBB+12", "UTC0"}) {

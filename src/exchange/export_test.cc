@@ -171,6 +171,20 @@ TEST(Export, AgreesWithZorvOnEveryDayOfGeneratedLibraries) {
   }
 }
 
+// A calendar's events, each without its UID line, sorted.
+std::vector<std::string> events_without_uids(const std::string& calendar) {
+  std::vector<std::string> events;
+  for (size_t at = calendar.find("BEGIN:VEVENT"); at != std::string::npos;
+       at = calendar.find("BEGIN:VEVENT", at + 1)) {
+    std::string event = calendar.substr(at, calendar.find("END:VEVENT", at) - at);
+    const size_t uid = event.find("\r\nUID:");
+    if (uid != std::string::npos) event.erase(uid, event.find("\r\n", uid + 2) - uid);
+    events.push_back(event);
+  }
+  std::sort(events.begin(), events.end());
+  return events;
+}
+
 // Imported back into a datebook, the export shows on every day what the
 // library showed.
 TEST(Export, ImportedBackShowsTheSame) {
@@ -181,7 +195,11 @@ TEST(Export, ImportedBackShowsTheSame) {
   EXPECT_TRUE(imported.skipped.empty()) << imported.skipped.front().reason;
   MergeCount count;
   EXPECT_TRUE(merge_into(back.at("back.own"), sorted_unique(imported.records), count).is_ok());
-  const std::string calendar = exported({back.path()});
+  // And exported again, it is the same calendar: the same events, each as
+  // it was (their UIDs aside, which count records of one text in the order
+  // read).
+  EXPECT_EQ(events_without_uids(exported({back.path()})),
+            events_without_uids(exported({library.path()})));
   for (int32_t year : {2024, 2027}) {
     for (int32_t month = 1; month <= 12; ++month) {
       for (int32_t day = 1; day <= month_length(year, month); ++day) {
@@ -238,6 +256,36 @@ TEST(Export, LinesAndUids) {
   EXPECT_EQ(leap_rule(LeapDay::skip), "BYMONTH=2;BYMONTHDAY=29;FREQ=YEARLY;");
   EXPECT_EQ(leap_rule(LeapDay::feb28), "BYMONTH=2;BYMONTHDAY=-1;FREQ=YEARLY;");
   EXPECT_EQ(leap_rule(LeapDay::mar1), "BYYEARDAY=60;FREQ=YEARLY;");
+}
+
+// Many records: thousands of texts, one text on hundreds of days, the same
+// record written twice. One event a record, each with a UID of its own,
+// the second of a record again none.
+TEST(Export, ThousandsOfRecordsEachOneEvent) {
+  TempDir library;
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) {
+    char line[64];
+    snprintf(line, sizeof line, "S%02d%02d     Record %d\n", 1 + i % 12, 1 + i % 28, i);
+    lines += line;
+  }
+  for (int i = 0; i < 700;
+       ++i) {  // one text on 84 days (12 and 28 meet every 84), most more than once
+    char line[64];
+    snprintf(line, sizeof line, "S%02d%02d     Market day\n", 1 + i % 12, 1 + i % 28);
+    lines += line;
+  }
+  library.write("a.own", lines + "S0101     Record 0\n");
+  const std::string calendar = exported({library.path()});
+  std::set<std::string> uids;
+  size_t events = 0;
+  for (size_t at = calendar.find("\r\nUID:"); at != std::string::npos;
+       at = calendar.find("\r\nUID:", at + 1)) {
+    ++events;
+    uids.insert(calendar.substr(at + 6, calendar.find("\r\n", at + 2) - at - 6));
+  }
+  EXPECT_EQ(events, 3000u + 84);
+  EXPECT_EQ(uids.size(), events) << "a UID is given twice";
 }
 
 TEST(Export, HiddenYearsAndYearsBeforeChrist) {

@@ -26,17 +26,38 @@ namespace {
 class EventPlaces {
  public:
   explicit EventPlaces(const std::string& bytes) {
-    for_each_line(bytes, [this](std::string_view line, size_t number) {
+    // Each property unfolded (a line that starts with a space or a tab
+    // carries on the one before), and the UID's value after its
+    // parameters.
+    std::string property;
+    bool in_uid = false;
+    const auto end_property = [&]() {
+      if (in_uid && !uids_.empty() && uids_.back().empty()) {
+        uids_.back() = property;
+        by_uid_[property].push_back(lines_.size() - 1);
+      }
+      in_uid = false;
+    };
+    for_each_line(bytes, [&](std::string_view line, size_t number) {
+      if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+        if (in_uid) property += line.substr(1);
+        return true;
+      }
+      end_property();
       if (equal_ignoring_case(line, "begin:vevent")) {
         lines_.push_back(number);
         uids_.emplace_back();
-      } else if (line.size() >= 4 && equal_ignoring_case(line.substr(0, 4), "uid:") &&
-                 !uids_.empty() && uids_.back().empty()) {
-        uids_.back() = line.substr(4);
-        by_uid_[uids_.back()].push_back(lines_.size() - 1);
+      } else if (line.size() > 4 && equal_ignoring_case(line.substr(0, 3), "uid") &&
+                 (line[3] == ':' || line[3] == ';')) {
+        const size_t colon = line.find(':');
+        if (colon != std::string_view::npos) {
+          in_uid = true;
+          property = line.substr(colon + 1);
+        }
       }
       return true;
     });
+    end_property();
     used_.assign(lines_.size(), false);
   }
 

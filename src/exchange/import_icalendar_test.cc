@@ -1,6 +1,7 @@
 // iCalendar files as records.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,42 @@ TEST(Import, ManyEventsAndDates) {
   const Imported labelled = import_bytes(card("FN:Ann\r\n" + dates), "ann.vcf");
   EXPECT_EQ(labelled.records.size(), 3000u);
   EXPECT_EQ(line_of(labelled.records[2999]), "S01042000 Label 2999: Ann");
+}
+
+// A skipped event is said at the line its VEVENT begins on, found by its
+// UID even when the UID has parameters or is folded across lines, and when
+// two events share one.
+TEST(Import, SkippedEventsSaidAtTheirLines) {
+  const std::string events[] = {
+      event("UID;X-ORIGIN=phone:shared\r\nDTSTART;VALUE=DATE:20240101\r\n"
+            "RRULE:FREQ=WEEKLY\r\nSUMMARY:First of the shared\r\n"),
+      event("UID:folded-uid-that-is-quite-long-and-goes-on-past-the-seventy-five-oc\r\n"
+            " tets-of-a-line\r\nDTSTART;VALUE=DATE:20240102\r\nRRULE:FREQ=DAILY\r\n"
+            "SUMMARY:Folded\r\n"),
+      event("UID:shared\r\nDTSTART;VALUE=DATE:20240103\r\nRRULE:FREQ=MONTHLY;BYDAY=1MO\r\n"
+            "SUMMARY:Second of the shared\r\n"),
+  };
+  for (const std::string& bytes :
+       {calendar(events[0] + events[1] + events[2]), calendar(events[2] + events[0] + events[1])}) {
+    const Imported imported = import_bytes(bytes, "in.ics", one_off_if(false));
+    ASSERT_EQ(imported.skipped.size(), 3u);
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const Skipped& item : imported.skipped) {
+      ASSERT_GE(item.line, 1u);
+      ASSERT_LE(item.line, lines.size());
+      EXPECT_EQ(lines[item.line - 1], "BEGIN:VEVENT\r") << item.reason;
+      // The summary of the event that begins there is the one the reason
+      // names.
+      std::string summary;
+      for (size_t n = item.line; n < lines.size() && lines[n] != "END:VEVENT\r"; ++n) {
+        if (lines[n].rfind("SUMMARY:", 0) == 0) summary = lines[n].substr(8, lines[n].size() - 9);
+      }
+      EXPECT_NE(item.reason.find("(" + summary + ")"), std::string::npos)
+          << item.reason << " said at line " << item.line;
+    }
+  }
 }
 
 }  // namespace

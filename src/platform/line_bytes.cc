@@ -37,6 +37,16 @@ bool line_byte_scan_available(LineByteScan scan) {
   }
 }
 
+const char* scan_name(LineByteScan scan) {
+  switch (scan) {
+    case LineByteScan::portable: return "portable";
+    case LineByteScan::sse2: return "sse2";
+    case LineByteScan::avx2: return "avx2";
+    case LineByteScan::avx512: return "avx512";
+  }
+  return "portable";
+}
+
 LineByteScan best_line_byte_scan() {
   if (line_byte_scan_available(LineByteScan::avx512)) return LineByteScan::avx512;
   if (line_byte_scan_available(LineByteScan::avx2)) return LineByteScan::avx2;

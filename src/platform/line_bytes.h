@@ -19,6 +19,9 @@ namespace zorv {
 
 enum class LineByteScan { portable, sse2, avx2, avx512 };
 
+/// "portable", "sse2", "avx2", "avx512".
+const char* scan_name(LineByteScan scan);
+
 /// What a scan finds in 64 bytes: bit i of each word stands for byte i.
 struct LineBits {
   uint64_t special;  // '\n', '\r' or '\0'

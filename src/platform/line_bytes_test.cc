@@ -27,7 +27,19 @@ std::pair<uint64_t, uint64_t> scan_bits(LineByteScan scan, const char* p) {
 
 // Every scan marks exactly the special bytes and the line feeds, at every alignment, among
 // bytes of every value.
-TEST(LineBytes, EveryScanMarksExactlyTheSpecialBytes) {
+// Each scan a test of its own: one the processor lacks is a skipped test,
+// not a pass, so that a machine shows what it did not test.
+class EveryScan : public testing::TestWithParam<LineByteScan> {
+ protected:
+  void SetUp() override {
+    if (!line_byte_scan_available(GetParam())) {
+      GTEST_SKIP() << "this processor cannot run the " << scan_name(GetParam())
+                   << " scan: it is not tested here";
+    }
+  }
+};
+
+TEST_P(EveryScan, MarksExactlyTheSpecialBytes) {
   std::mt19937 random(26101997);
   std::string pool(8192, '\0');
   for (char& c : pool) {
@@ -39,21 +51,23 @@ TEST(LineBytes, EveryScanMarksExactlyTheSpecialBytes) {
   const std::string near =
       std::string("\x0B\x08\x0E\x8A\x8D\x80\x01\x1A\x2A\x4A\x0C\x0F\x1D\x8E", 14) +
       std::string(50, 'x');
-  for (LineByteScan scan :
-       {LineByteScan::portable, LineByteScan::sse2, LineByteScan::avx2, LineByteScan::avx512}) {
-    if (!line_byte_scan_available(scan)) continue;
-    for (size_t at = 0; at + 64 <= pool.size(); ++at) {
-      ASSERT_EQ(scan_bits(scan, pool.data() + at), plain_bits(pool.data() + at))
-          << static_cast<int>(scan) << " at " << at;
-    }
-    EXPECT_EQ(scan_bits(scan, near.data()), std::make_pair(uint64_t{0}, uint64_t{0}))
-        << static_cast<int>(scan);
-    for (int b = 0; b < 256; ++b) {
-      const std::string one(64, static_cast<char>(b));
-      EXPECT_EQ(scan_bits(scan, one.data()), plain_bits(one.data())) << b;
-    }
+  const LineByteScan scan = GetParam();
+  for (size_t at = 0; at + 64 <= pool.size(); ++at) {
+    ASSERT_EQ(scan_bits(scan, pool.data() + at), plain_bits(pool.data() + at)) << " at " << at;
+  }
+  EXPECT_EQ(scan_bits(scan, near.data()), std::make_pair(uint64_t{0}, uint64_t{0}));
+  for (int b = 0; b < 256; ++b) {
+    const std::string one(64, static_cast<char>(b));
+    EXPECT_EQ(scan_bits(scan, one.data()), plain_bits(one.data())) << b;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(LineBytes, EveryScan,
+                         testing::Values(LineByteScan::portable, LineByteScan::sse2,
+                                         LineByteScan::avx2, LineByteScan::avx512),
+                         [](const testing::TestParamInfo<LineByteScan>& info) {
+                           return std::string(scan_name(info.param));
+                         });
 
 }  // namespace
 }  // namespace zorv

@@ -10,6 +10,15 @@ void complete_shown_date(ShownDate& date) {
   date.jdn = julian_day_number(date.year, date.month, date.day);
 }
 
+bool local_date(time_t now, int32_t& year, int32_t& month, int32_t& day) {
+  struct tm local;
+  if (localtime_r(&now, &local) == nullptr) return false;
+  year = local.tm_year + 1900;
+  month = local.tm_mon + 1;
+  day = local.tm_mday;
+  return true;
+}
+
 ShownDate shown_date(int32_t year, int32_t month, int32_t day) {
   ShownDate date;
   date.year = year;

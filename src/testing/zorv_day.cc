@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <tuple>
 
@@ -31,10 +32,13 @@ std::vector<ShownEntry> zorv_entries_on(const std::string& library, int32_t year
       kind.clear();
     } else if (!kind.empty()) {
       ShownEntry entry{kind, false, 0, line};
-      if (line.size() >= 8 && line.compare(0, 3, "In ") == 0 && line[7] == ' ') {
+      // "In %4i ": the year right-aligned in four columns, or wider.
+      static const std::regex in_year("^In +(-?[0-9]+) ");
+      std::smatch year;
+      if (std::regex_search(line, year, in_year)) {
         entry.year_shown = true;
-        entry.year = atoi(line.substr(3, 4).c_str());
-        entry.text = line.substr(8);
+        entry.year = atoi(year[1].str().c_str());
+        entry.text = line.substr(static_cast<size_t>(year.length(0)));
       } else if (line.compare(0, 8, "        ") == 0) {
         entry.text = line.substr(8);  // a hidden year
       }

@@ -78,10 +78,13 @@ TEST(Add, LinesWrittenAndRefused) {
     EXPECT_EQ(request.line, expected);
     EXPECT_EQ(request.into, "family.own");
   }
+  // Without --into, nothing; --into=FILE stands anywhere, even where the
+  // date would be, and is read as the file, not as a date.
   AddRequest request;
   EXPECT_NE(parse_add({"event", "2000-01-01", "x"}, request).find("--into"), std::string::npos);
-  EXPECT_EQ(parse_add({"event", "--into=a.own", "2000-01-01", "x"}, request).find("not a date"),
-            std::string::npos);
+  EXPECT_EQ(parse_add({"event", "--into=a.own", "2000-01-01", "x"}, request), "");
+  EXPECT_EQ(request.into, "a.own");
+  EXPECT_EQ(request.line, "S01012000 x");
 }
 
 // Into a file: made when missing, in its line ends; a line it holds

@@ -16,7 +16,9 @@ void declare_options(CLI::App& command, Options& options) {
 }
 
 int run(const Options& options, Terminal& terminal) {
-  const CheckContext context{today().year};
+  ShownDate now;
+  if (!terminal.today(now)) return 1;
+  const CheckContext context{now.year};
   const Diagnostics diagnostics =
       check_paths(options.paths.empty() ? std::vector<std::string>{"."} : options.paths, context);
   for (const Diagnostic& diagnostic : diagnostics.items()) terminal.diagnostic(diagnostic, true);

@@ -51,7 +51,8 @@ int run(const Options& options, Terminal& terminal) {
     terminal.say("nothing imported");
     return 1;
   }
-  const ShownDate now = today();
+  ShownDate now;
+  if (!terminal.today(now)) return 1;
   ImportOptions import_options;
   import_options.one_off = options.one_off;
   import_options.today_year = now.year;

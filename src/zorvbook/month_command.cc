@@ -34,7 +34,7 @@ void declare_options(CLI::App& command, Options& options) {
 
 int run(const Options& options, Terminal& terminal) {
   MonthRequest request;
-  request.today = today();
+  if (!terminal.today(request.today)) return 1;
   request.year = request.today.year;
   request.month = options.year ? 0 : request.today.month;
   request.monday_first = options.monday;

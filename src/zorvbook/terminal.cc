@@ -8,6 +8,7 @@
 #include "agenda/upcoming.h"
 #include "book/inputs.h"
 #include "book/text.h"
+#include "date/gregorian.h"
 #include "datebook/library.h"
 
 namespace zorv {
@@ -75,12 +76,15 @@ int Terminal::finish(int status) {
   return 1;
 }
 
-ShownDate today() {
+bool Terminal::today(ShownDate& date) {
   tzset();
-  const time_t now = time(nullptr);
-  struct tm local;
-  if (localtime_r(&now, &local) == nullptr) return shown_date(1970, 1, 1);
-  return shown_date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  int32_t year, month, day;
+  if (!local_date(time(nullptr), year, month, day) || !is_valid_date(year, month, day)) {
+    say("cannot tell today's date: the clock gives a time the local calendar cannot hold");
+    return false;
+  }
+  date = shown_date(year, month, day);
+  return true;
 }
 
 int library_unreadable(Terminal& terminal, const std::string& library, int error) {

@@ -43,6 +43,10 @@ class Terminal {
   /// 0 when it went well, usage_status when it was refused, else 1.
   int outcome(const Outcome& outcome);
 
+  /// Today, in the time zone TZ names; false, when the clock gives a time
+  /// the local calendar cannot hold, once that is said.
+  bool today(ShownDate& date);
+
   /// The status to exit with: status, or 1 once standard output could not
   /// be written (or closed), which is then said.
   int finish(int status);
@@ -56,9 +60,6 @@ class Terminal {
   bool failed_ = false;
   int error_ = 0;
 };
-
-/// Today, in the time zone TZ names.
-ShownDate today();
 
 /// Says that the library directory cannot be read, as ZORV names it, and
 /// returns the status of a failure.

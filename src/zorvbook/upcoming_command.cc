@@ -35,7 +35,8 @@ void declare_options(CLI::App& command, Options& options) {
 
 int run(const Options& options, Terminal& terminal) {
   UpcomingRequest request;
-  const ShownDate now = today();
+  ShownDate now;
+  if (!terminal.today(now)) return 1;
   CivilDate from{};
   if (!parse_day(options.from.empty() ? "today" : options.from,
                  CivilDate{now.year, now.month, now.day}, from)) {

@@ -78,10 +78,20 @@ TEST(Zorvbook, HelpVersionAndUsageErrors) {
     EXPECT_NE(run.out.find("Usage: zorvbook"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
   }
+  // Every subcommand of the command table, with its summary.
   const std::string help = zorvbook({"--help"}).out;
-  for (const char* command : {"check", "upcoming", "import", "export"}) {
-    EXPECT_NE(help.find(std::string("  ") + command + " "), std::string::npos) << help;
+  std::ifstream table(ZORV_SOURCE_DIR "/src/zorvbook/commands.def");
+  size_t listed = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.rfind("ZORVBOOK_COMMAND(", 0) != 0) continue;
+    const std::string name = line.substr(17, line.find(',') - 17);
+    const size_t quote = line.find('"');
+    const std::string summary = line.substr(quote + 1, line.rfind('"') - quote - 1);
+    EXPECT_NE(help.find("  " + name + " "), std::string::npos) << name << ": " << help;
+    EXPECT_NE(help.find(summary), std::string::npos) << summary;
+    ++listed;
   }
+  EXPECT_EQ(listed, 6u);
   EXPECT_NE(zorvbook({"upcoming", "--help"}).out.find("--format"), std::string::npos);
   const ProcessResult version = zorvbook({"--version"});
   EXPECT_EQ(version.status, 0);
