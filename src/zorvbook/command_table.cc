@@ -34,7 +34,8 @@ const Command commands[] = {
 };
 #undef ZORVBOOK_COMMAND
 
-// Every subcommand's name, for a message: "check, upcoming, import or export".
+// Every subcommand's name, for a message: "check, upcoming, import, export, add or
+// month".
 std::string command_names() {
   std::string names;
   const size_t count = sizeof commands / sizeof commands[0];
