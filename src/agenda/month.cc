@@ -23,6 +23,7 @@ constexpr size_t grids_apart = 2;
 struct Marks {
   bool birthday = false;
   bool event = false;
+  bool reminder = false;
 };
 
 // A line of text and the columns it takes on a terminal (its escapes take
@@ -47,6 +48,7 @@ struct Line {
 const char* const reverse_video = "\x1b[7m";
 const char* const birthday_colour = "\x1b[1;35m";
 const char* const event_colour = "\x1b[36m";
+const char* const reminder_colour = "\x1b[33m";
 const char* const plain = "\x1b[0m";
 
 std::string centred(const std::string& text, size_t width) {
@@ -74,11 +76,16 @@ std::vector<Line> grid(const MonthRequest& request, int32_t month, const std::st
                        request.today.month == month && request.today.day == day;
     week.add(number, today ? reverse_video + number + plain : "");
     const Marks& held = marks[day - 1];
-    const char mark = held.birthday ? birthday_mark : held.event ? event_mark : ' ';
+    const char mark = held.birthday   ? birthday_mark
+                      : held.event    ? event_mark
+                      : held.reminder ? reminder_mark
+                                      : ' ';
     const std::string shown(1, mark);
-    week.add(shown, request.colour && mark != ' '
-                        ? (held.birthday ? birthday_colour : event_colour) + shown + plain
-                        : "");
+    week.add(shown, request.colour && mark != ' ' ? (held.birthday ? birthday_colour
+                                                     : held.event  ? event_colour
+                                                                   : reminder_colour) +
+                                                        shown + plain
+                                                  : "");
     if (++column == 7 || day == length) {
       lines.push_back(week);
       week = Line{};
@@ -176,19 +183,22 @@ std::string draw_month(const MonthRequest& request, UpcomingResult& result) {
   upcoming.days = days;
   upcoming.library = request.library;
   result = read_upcoming(
-      upcoming, [&](const ShownDate& date, const std::vector<const RecordLine*>& entries) {
+      upcoming, [&](const ShownDate& date, const std::vector<const Listed*>& entries) {
         Marks& held =
             marks[static_cast<size_t>(day_number(date.year, date.month, date.day) - first_day)];
-        for (const RecordLine* entry : entries) {
-          (entry->kind == EntryKind::birthday ? held.birthday : held.event) = true;
+        for (const Listed* entry : entries) {
+          const EntryKind kind = entry->record.kind;
+          (kind == EntryKind::birthday ? held.birthday
+           : kind == EntryKind::event  ? held.event
+                                       : held.reminder) = true;
         }
         if (whole_year || entries.empty()) return true;
         listing += '\n';
         append_day_heading(listing, date);
         listing += '\n';
-        for_each_listed(entries, [&](const RecordLine& entry) {
+        for_each_listed(entries, [&](const Listed& entry) {
           std::string line;
-          append_entry_for_people(line, date, entry);
+          append_entry_for_people(line, date, entry.record);
           listing += wrapped(line) + '\n';
         });
         return true;
@@ -229,9 +239,13 @@ std::string draw_month(const MonthRequest& request, UpcomingResult& result) {
   }
   const bool any =
       std::any_of(marks.begin(), marks.end(), [](const Marks& m) { return m.birthday || m.event; });
-  if (any) {
+  const bool only_reminders = std::any_of(marks.begin(), marks.end(), [](const Marks& m) {
+    return m.reminder && !m.birthday && !m.event;
+  });
+  if (any || only_reminders) {
     drawing += std::string("\n") + birthday_mark + " a birthday, " + event_mark +
-               " an event (and no birthday)\n";
+               " an event (and no birthday)" +
+               (only_reminders ? std::string(", ") + reminder_mark + " only reminders" : "") + "\n";
   }
   return drawing + listing;
 }

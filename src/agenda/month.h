@@ -15,6 +15,8 @@ namespace zorv {
 /// event but no birthday.
 constexpr char birthday_mark = '*';
 constexpr char event_mark = '+';
+/// The mark of a day with only reminders.
+constexpr char reminder_mark = '~';
 
 struct MonthRequest {
   int32_t year = 0;

@@ -1,6 +1,10 @@
 #include "agenda/upcoming.h"
 
+#include <algorithm>
+#include <deque>
+
 #include "book/diagnostics.h"
+#include "book/text.h"
 #include "date/gregorian.h"
 #include "date/names.h"
 #include "datebook/library.h"
@@ -12,44 +16,69 @@ namespace zorv {
 namespace {
 
 // The records of a library by the month and day they are written for, in
-// the order ZORV reads them, each month file's only for its own month.
+// the order ZORV reads them, each month file's only for its own month; and
+// its reminders, which may fall on any day.
 class RecordsByDay final : public LibrarySink {
  public:
   void message(const char*, size_t) override {}
-  void record(const RecordLine& record, Place) override {
-    if (!is_ever_shown(file_month_, record)) return;
-    if (!is_record_date(record.month, record.day)) return;
-    by_day_[record.month][record.day].push_back(static_cast<uint32_t>(records_.size()));
-    records_.push_back(record);
+  void record(const RecordLine& record, Place place) override {
+    if (record.kind == EntryKind::reminder) {
+      // A month file's reminder shows only on the days of its month, when
+      // ZORV reads it.
+      reminders_.push_back(Reminder{static_cast<uint32_t>(records_.size()), file_month_});
+    } else {
+      if (!is_ever_shown(file_month_, record)) return;
+      if (!is_record_date(record.month, record.day)) return;
+      by_day_[record.month][record.day].push_back(static_cast<uint32_t>(records_.size()));
+    }
+    records_.push_back(Listed{record, &files_.back(), place.line});
   }
-  void datebook(const char*, int32_t month) override { file_month_ = month; }
+  void datebook(const char* path, int32_t month) override {
+    file_month_ = month;
+    files_.emplace_back(path);
+  }
   void unread(const char* path, const ReadOutcome& outcome) override {
     if (outcome.status != ReadStatus::not_regular) result.unread.push_back(Unread{path, outcome});
   }
 
   // The entries ZORV keeps on a date: the records of that month and day,
-  // and of any other that shows on it, in reading order, as many as ZORV
-  // keeps.
-  void entries_on(const ShownDate& date, std::vector<const RecordLine*>& entries) const {
+  // of any other that shows on it, and the reminders that fall on it, in
+  // reading order, as many as ZORV keeps.
+  void entries_on(const ShownDate& date, std::vector<const Listed*>& entries) {
     entries.clear();
+    order_.clear();
     const std::vector<uint32_t>& same = by_day_[date.month][date.day];
-    static const std::vector<uint32_t> none;
+    order_.insert(order_.end(), same.begin(), same.end());
     int32_t leap_month, leap_day;
-    const std::vector<uint32_t>& leap =
-        leap_birthdays_shown_on(date, leap_month, leap_day) ? by_day_[leap_month][leap_day] : none;
-    size_t a = 0, b = 0;
-    while ((a < same.size() || b < leap.size()) && entries.size() < entry_table_max) {
-      const bool from_same = b == leap.size() || (a < same.size() && same[a] < leap[b]);
-      const RecordLine& record = records_[from_same ? same[a++] : leap[b++]];
-      if (is_shown_on(record, date)) entries.push_back(&record);
+    if (leap_birthdays_shown_on(date, leap_month, leap_day)) {
+      const std::vector<uint32_t>& leap = by_day_[leap_month][leap_day];
+      order_.insert(order_.end(), leap.begin(), leap.end());
+    }
+    for (const Reminder& reminder : reminders_) {
+      if (reminder.file_month == 0 || reminder.file_month == date.month) {
+        order_.push_back(reminder.index);
+      }
+    }
+    std::sort(order_.begin(), order_.end());
+    for (const uint32_t index : order_) {
+      if (entries.size() == entry_table_max) break;
+      const Listed& listed = records_[index];
+      if (is_shown_on(listed.record, date)) entries.push_back(&listed);
     }
   }
 
   UpcomingResult result;
 
  private:
-  std::vector<RecordLine> records_;
+  struct Reminder {
+    uint32_t index;      // in records_
+    int32_t file_month;  // of its datebook, 0 for the own and all ones
+  };
+  std::deque<std::string> files_;  // where records_ point: a deque keeps them in place
+  std::vector<Listed> records_;
   std::vector<uint32_t> by_day_[13][32];
+  std::vector<Reminder> reminders_;
+  std::vector<uint32_t> order_;  // a day's candidates, by reading order
   int32_t file_month_ = 0;
 };
 
@@ -66,7 +95,7 @@ UpcomingResult read_upcoming(const UpcomingRequest& request, const UpcomingDay& 
       read_library(request.library.c_str(), every_month, nullptr, records);
   if (records.result.listing_error != 0) return records.result;
   CivilDate day{request.from.year, request.from.month, request.from.day};
-  std::vector<const RecordLine*> entries;
+  std::vector<const Listed*> entries;
   for (int32_t i = 0; i < request.days; ++i, day = next_day(day)) {
     const ShownDate date = shown_date(day.year, day.month, day.day);
     records.entries_on(date, entries);
@@ -94,12 +123,52 @@ void append_day_heading(std::string& out, const ShownDate& date) {
   append_number(out, date.year);
 }
 
+const char* kind_name(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::birthday: return "birthday";
+    case EntryKind::event: return "event";
+    case EntryKind::reminder: return "reminder";
+    default: return "";
+  }
+}
+
+namespace {
+
+// A record's text as zorvbook shows it: what a file holds never reaches a
+// terminal raw (control characters as escapes such as \x1b, bytes that
+// are not UTF-8 too); a tab stays for keep_tabs.
+std::string shown_text(const RecordLine& entry, bool keep_tabs = false) {
+  const std::string_view text(entry.text, entry.text_length);
+  if (!keep_tabs) return printable(text);
+  std::string shown;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t tab = std::min(text.find('\t', start), text.size());
+    shown += printable(text.substr(start, tab - start));
+    if (tab == text.size()) break;
+    shown += '\t';
+    start = tab + 1;
+  }
+  return shown;
+}
+
+// The year a record shows, and how many years it is from the date: false
+// when it shows none (a reminder's year is the day it starts).
+bool shown_years(const RecordLine& entry, const ShownDate& date, int32_t& years) {
+  if (entry.kind == EntryKind::reminder || entry.year == 0 || entry.hide_year) return false;
+  years = years_since(entry.year, date.year);
+  return true;
+}
+
+}  // namespace
+
 void append_entry_for_people(std::string& out, const ShownDate& date, const RecordLine& entry) {
   const bool birthday = entry.kind == EntryKind::birthday;
-  out += birthday ? "  birthday  " : "  event     ";
-  out.append(entry.text, entry.text_length);
-  if (entry.year == 0 || entry.hide_year) return;
-  const int32_t years = years_since(entry.year, date.year);
+  out += birthday                            ? "  birthday  "
+         : entry.kind == EntryKind::reminder ? "  reminder  "
+                                             : "  event     ";
+  out += shown_text(entry);
+  int32_t years;
+  if (!shown_years(entry, date, years)) return;
   if (years == 0) {
     out += birthday ? " (born this year)" : " (this year)";
     return;
@@ -117,10 +186,77 @@ void append_entry_for_people(std::string& out, const ShownDate& date, const Reco
 void append_entry_as_tsv(std::string& out, const ShownDate& date, const RecordLine& entry) {
   char iso[16];
   out.append(iso, format_text(iso, sizeof iso, "%04i-%02i-%02i", date.year, date.month, date.day));
-  out += entry.kind == EntryKind::birthday ? "\tbirthday\t" : "\tevent\t";
-  if (entry.year != 0 && !entry.hide_year) append_number(out, entry.year);
   out += '\t';
-  out.append(entry.text, entry.text_length);
+  out += kind_name(entry.kind);
+  out += '\t';
+  int32_t years;
+  if (shown_years(entry, date, years)) append_number(out, entry.year);
+  out += '\t';
+  out += shown_text(entry, true);
+}
+
+namespace {
+
+// A JSON string of UTF-8 text (that which is not is read as Windows-1252).
+void append_json_string(std::string& out, std::string_view text) {
+  const std::string utf8 = utf8_or_windows_1252(text);
+  out += '"';
+  for (const char c : utf8) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+void append_day_as_json(std::string& out, const ShownDate& date,
+                        const std::vector<const Listed*>& entries) {
+  char iso[16];
+  format_text(iso, sizeof iso, "%04i-%02i-%02i", date.year, date.month, date.day);
+  out += "{\"date\": \"";
+  out += iso;
+  out += "\", \"weekday\": \"";
+  out += english_weekday(date.weekday);
+  out += "\", \"entries\": [";
+  bool first = true;
+  for_each_listed(entries, [&](const Listed& listed) {
+    const RecordLine& entry = listed.record;
+    out += first ? "" : ", ";
+    first = false;
+    out += "{\"kind\": \"";
+    out += kind_name(entry.kind);
+    out += "\", \"text\": ";
+    append_json_string(out, std::string_view(entry.text, entry.text_length));
+    int32_t years;
+    if (shown_years(entry, date, years)) {
+      out += ", \"year\": ";
+      append_number(out, entry.year);
+      if (entry.kind == EntryKind::birthday && years >= 0) {
+        out += ", \"age\": ";
+        append_number(out, years);
+      } else {
+        out += ", \"years_ago\": ";
+        append_number(out, years);
+      }
+    }
+    out += ", \"file\": ";
+    append_json_string(out, *listed.file);
+    out += ", \"line\": ";
+    append_number(out, static_cast<int32_t>(listed.line));
+    out += '}';
+  });
+  out += "]}";
 }
 
 }  // namespace zorv

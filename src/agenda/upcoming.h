@@ -31,22 +31,29 @@ struct UpcomingResult {
   std::vector<Unread> unread;  // the datebooks that cannot be opened or read
 };
 
+/// An entry of a day, and where its line is.
+struct Listed {
+  RecordLine record;
+  const std::string* file;  // as ZORV names it
+  size_t line;              // from 1
+};
+
 /// One day and its entries as ZORV keeps them, in the order it reads them.
 /// Returns false to stop.
 using UpcomingDay =
-    std::function<bool(const ShownDate& date, const std::vector<const RecordLine*>& entries)>;
+    std::function<bool(const ShownDate& date, const std::vector<const Listed*>& entries)>;
 
 /// Reads the library once and calls visit for every day of the request in
 /// turn, days without entries included.
 UpcomingResult read_upcoming(const UpcomingRequest& request, const UpcomingDay& visit);
 
 /// Calls visit(entry) for a day's entries as ZORV lists them: the
-/// birthdays, then the events, each in the order read.
+/// birthdays, then the events, then the reminders, each in the order read.
 template <class Visit>
-void for_each_listed(const std::vector<const RecordLine*>& entries, Visit&& visit) {
-  for (const EntryKind kind : {EntryKind::birthday, EntryKind::event}) {
-    for (const RecordLine* entry : entries) {
-      if (entry->kind == kind) visit(*entry);
+void for_each_listed(const std::vector<const Listed*>& entries, Visit&& visit) {
+  for (const EntryKind kind : {EntryKind::birthday, EntryKind::event, EntryKind::reminder}) {
+    for (const Listed* entry : entries) {
+      if (entry->record.kind == kind) visit(*entry);
     }
   }
 }
@@ -60,6 +67,17 @@ void append_entry_for_people(std::string& out, const ShownDate& date, const Reco
 /// Appends an entry as a line of tab-separated values: DATE, KIND, YEAR,
 /// TEXT.
 void append_entry_as_tsv(std::string& out, const ShownDate& date, const RecordLine& entry);
+
+/// Appends a day as a JSON object: {"date", "weekday", "entries": [{"kind",
+/// "text", "year", "age" or "years_ago", "file", "line"}]}, the year and
+/// the age only where a year is known and shown. Texts that are not UTF-8
+/// are read as Windows-1252, and control characters escaped, so that the
+/// document is always valid JSON.
+void append_day_as_json(std::string& out, const ShownDate& date,
+                        const std::vector<const Listed*>& entries);
+
+/// "birthday", "event" or "reminder".
+const char* kind_name(EntryKind kind);
 
 }  // namespace zorv
 

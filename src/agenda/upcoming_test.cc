@@ -51,14 +51,14 @@ std::map<std::string, Lines> upcoming_tsv(const std::string& library, const char
   request.library = library;
   std::map<std::string, Lines> by_date;
   int visited = 0;
-  const UpcomingResult result = read_upcoming(
-      request, [&](const ShownDate& date, const std::vector<const RecordLine*>& entries) {
+  const UpcomingResult result =
+      read_upcoming(request, [&](const ShownDate& date, const std::vector<const Listed*>& entries) {
         ++visited;
-        for (EntryKind kind : {EntryKind::birthday, EntryKind::event}) {
-          for (const RecordLine* entry : entries) {
-            if (entry->kind != kind) continue;
+        for (EntryKind kind : {EntryKind::birthday, EntryKind::event, EntryKind::reminder}) {
+          for (const Listed* entry : entries) {
+            if (entry->record.kind != kind) continue;
             std::string line;
-            append_entry_as_tsv(line, date, *entry);
+            append_entry_as_tsv(line, date, entry->record);
             by_date[line.substr(0, 10)].push_back(line);
           }
         }

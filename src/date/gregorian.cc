@@ -80,6 +80,23 @@ int32_t is_valid_date(int32_t year, int32_t month, int32_t day) {
   return d <= static_cast<uint32_t>(month_length(year, month)) ? 1 : 0;
 }
 
+void easter_sunday(int32_t year, int32_t& month, int32_t& day) {
+  const int32_t a = year % 19;
+  const int32_t b = year / 100;
+  const int32_t c = year % 100;
+  const int32_t d = b / 4;
+  const int32_t e = b % 4;
+  const int32_t f = (b + 8) / 25;
+  const int32_t g = (b - f + 1) / 3;
+  const int32_t h = (19 * a + b - d - g + 15) % 30;
+  const int32_t i = c / 4;
+  const int32_t k = c % 4;
+  const int32_t l = (32 + 2 * e + 2 * i - h - k) % 7;
+  const int32_t m = (a + 11 * h + 22 * l) / 451;
+  month = (h + l - 7 * m + 114) / 31;
+  day = (h + l - 7 * m + 114) % 31 + 1;
+}
+
 int32_t julian_day_number(int32_t year, int32_t month, int32_t day) {
   // Signed 32-bit with truncating division. 1461 * (year + 4800) is the
   // largest term; it fits for every year up to max_year.

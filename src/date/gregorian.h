@@ -61,6 +61,13 @@ int32_t week_number(int32_t year, int32_t month, int32_t day);
 /// length are invalid. Negative month and day values fail.
 int32_t is_valid_date(int32_t year, int32_t month, int32_t day);
 
+/// The first year of Easter by the Gregorian computus.
+constexpr int32_t first_gregorian_easter = 1583;
+
+/// The month and day of Easter Sunday in a year from 1583, by the Gregorian
+/// computus (the anonymous Gregorian algorithm of Meeus and Butcher).
+void easter_sunday(int32_t year, int32_t& month, int32_t& day);
+
 /// The Julian Day Number of a valid date (Gregorian-calendar formula for all
 /// years); 1 January 2000 is 2451545.
 int32_t julian_day_number(int32_t year, int32_t month, int32_t day);

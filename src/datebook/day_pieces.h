@@ -30,8 +30,9 @@ DayDigits day_digits(const ShownDate& date);
 uint32_t date_columns(int32_t month, int32_t day);
 
 /// True for a piece of a line of at least dated_line_min bytes that is a
-/// record or a comment whose columns 2 to 5 are four digits other than
-/// the day's: it cannot matter that day.
+/// birthday, an event or a comment whose columns 2 to 5 are four digits
+/// other than the day's: it cannot matter that day. (A reminder may fall on
+/// any day, whatever its date.)
 inline bool is_dated_for_another_day(const char* line, const DayDigits& day) {
   uint32_t columns;
   memcpy(&columns, line + month_offset, 4);
@@ -40,7 +41,8 @@ inline bool is_dated_for_another_day(const char* line, const DayDigits& day) {
   // itself caught.
   const uint32_t x = columns - 0x30303030u;
   const bool digits = ((x | (x + 0x76767676u)) & 0x80808080u) == 0;
-  return digits && columns != day.today && columns != day.also && line[0] != '!';
+  return digits && columns != day.today && columns != day.also && line[0] != '!' &&
+         (line[0] | 0x20) != 'r';
 }
 
 /// The same for any piece of a line.

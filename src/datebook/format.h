@@ -7,15 +7,37 @@
 // characters arrives in pieces, each read as a line of its own. The first
 // character of a line, in either case, gives its kind:
 //
-//   column 1      'B' birthday, 'S' event ("On this day"), '!' message shown
-//                 on every run; any other character makes the line a comment
+//   column 1      'B' birthday, 'S' event ("On this day"), 'R' reminder (a
+//                 day of a rule: see below), '!' message shown on every run;
+//                 any other character makes the line a comment
 //   columns 2-3   month   columns 4-5  day   columns 6-9  year, each read as
 //                 atoi reads it ("  52" is 52, " 926" a month of 9, blanks 0)
 //   column 10     'C' (upper case only) hides the year
 //   columns 11-   the text, its line feed included; a NUL byte ends it
 //
-// A message line uses only column 1 and the text. A record is shown on its
-// month and day of every year; its year is never compared.
+// A message line uses only column 1 and the text. A birthday or an event is
+// shown on its month and day of every year; its year is never compared.
+//
+// A reminder's columns 2 to 9 hold its rule, left-aligned and filled with
+// spaces, and column 10 the repeat letter of a dated rule (else a space);
+// its text starts in column 11. The rules, strictly as written (rule
+// letters in upper case; only the kind letter may be 'r'):
+//
+//   MMDDYYYY   once, on that date (the year right-aligned in columns 6 to
+//              9, as a B line's, a minus sign for years B.C.); column 10 a
+//              space, or W every week from it, F every second week, M every
+//              month on its day (months without that day passed over)
+//   MMwwwSN    the Nth (S + and N 1 to 5) or Nth-last (S -) weekday www
+//              (SUN MON TUE WED THU FRI SAT) of month MM, every year
+//   **wwwSN    the same in every month
+//   MMwww      every such weekday of month MM;  **www  every such weekday
+//   **DD       day DD (01 to 31) of every month, passed over in months
+//              without it;  **-1  the last day of every month
+//   E          Easter Sunday (Gregorian, from 1583), E+N or E-N N days
+//              (1 to 365) after or before it
+//
+// An 'R' line whose columns 2 to 10 hold none of these is a comment, as it
+// always was ("Remember the milk").
 //
 // read_record_line() and write_record_line() are the one reading and the
 // one writing of a record line: everything that reads or writes one goes
@@ -29,24 +51,59 @@
 namespace zorv {
 
 /// What a line is, by its first character. A kept record is a birthday (4)
-/// or an event (2), the numbers ZORV has always given them.
+/// or an event (2), the numbers ZORV has always given them, or a reminder
+/// (8).
 enum class EntryKind : int32_t {
   comment = 0,
   message = 1,
   event = 2,
   birthday = 4,
+  reminder = 8,
 };
 
-/// The kind of a line with this first character.
+/// The kind of a line with this first character; a line that starts with
+/// 'R' is a reminder only when read_record_line() finds a rule in it, else
+/// a comment.
 EntryKind line_kind(char first);
 
-/// True for a birthday or an event.
+/// True for a kind of line that the day's table keeps: a birthday, an
+/// event or a reminder.
 inline bool is_record(EntryKind kind) {
+  return kind == EntryKind::birthday || kind == EntryKind::event || kind == EntryKind::reminder;
+}
+
+/// True for a birthday or an event: a record of one month and day.
+inline bool is_dated_record(EntryKind kind) {
   return kind == EntryKind::birthday || kind == EntryKind::event;
 }
 
-/// The letter a record line of the kind starts with: 'B' or 'S'.
-inline char kind_letter(EntryKind kind) { return kind == EntryKind::birthday ? 'B' : 'S'; }
+/// The letter a record line of the kind starts with: 'B', 'S' or 'R'.
+inline char kind_letter(EntryKind kind) {
+  return kind == EntryKind::birthday ? 'B' : kind == EntryKind::reminder ? 'R' : 'S';
+}
+
+/// The forms of a reminder's rule.
+enum class RuleForm : uint8_t {
+  dated,         // MMDDYYYY and a repeat letter: the date in the record's fields
+  nth_weekday,   // MMwwwSN, **wwwSN
+  weekday,       // MMwww, **www
+  day_of_month,  // **DD, **-1
+  easter,        // E, E+N, E-N
+};
+
+/// A reminder's rule, as columns 2 to 10 write it.
+struct ReminderRule {
+  RuleForm form;
+  char repeat;     // dated: ' ' once, 'W' weekly, 'F' every second week, 'M' monthly
+  int8_t month;    // nth_weekday, weekday: 1 to 12, 0 for every month (**)
+  int8_t weekday;  // nth_weekday, weekday: 0 = Sunday to 6
+  int8_t nth;      // nth_weekday: 1 to 5, or -1 to -5 from the end of the month
+  int8_t day;      // day_of_month: 1 to 31, or -1 for the last day
+  int16_t offset;  // easter: days after Easter Sunday, -365 to 365
+};
+
+/// The width of a rule: columns 2 to 10.
+constexpr size_t rule_width = 9;
 
 // 0-based offsets of a record's fields in its line, and their widths.
 constexpr size_t month_offset = 1;
@@ -82,11 +139,14 @@ constexpr int32_t record_year_max = 9999;
 /// It has no default values, so that a table of them costs nothing until it
 /// is filled: RecordLine{} is an empty event of no date.
 struct RecordLine {
-  EntryKind kind;  // birthday or event
+  EntryKind kind;  // birthday, event or reminder
   int32_t month;
   int32_t day;
   int32_t year;  // 0 when blank, or when ZORV shows none
   bool hide_year;
+  /// A reminder's rule; its dated forms' date is month, day and year (a
+  /// reminder's hide_year is always clear).
+  ReminderRule rule;
   /// The line's line feed stood in column 11 or later (after a NUL too):
   /// ZORV ends the entry's output line with it.
   bool feed_after_text;
@@ -98,16 +158,19 @@ struct RecordLine {
 };
 
 /// Reads a piece of a line (from column 1, length bytes). Returns true, with
-/// record filled in, for a birthday or an event; false for a message or a
-/// comment (then record is left as it was).
+/// record filled in, for a birthday, an event or a reminder; false for a
+/// message or a comment, an 'R' line without a rule among them (then
+/// record is left as it was). A reminder's rule is read strictly, its
+/// columns up to a NUL or the line feed; those beyond the line's end read
+/// as spaces.
 bool read_record_line(const char* line, size_t length, RecordLine& record);
 
 /// Writes a record line without its line end, and a terminator: the kind
 /// letter, the month and day, the year right-aligned in columns 6 to 9
 /// (blank for 0), column 10 ('C' when hide_year, else a space), then the
-/// text. size should be record_line_max + 1. Returns the length, or 0 when
-/// the record cannot be written so that ZORV reads it back the same: a
-/// kind that is not a record, a date no year has, a year four columns
+/// text; for a reminder, 'R', its rule in columns 2 to 10, then the text. size should be
+/// record_line_max + 1. Returns the length, or 0 when the record cannot be written so that ZORV
+/// reads it back the same: a kind that is not a record, a date no year has, a year four columns
 /// cannot hold, a text longer than record_text_max or holding a NUL, a
 /// carriage return or a line feed, or a buffer too small; then buffer
 /// holds "" (when size > 0).
@@ -124,7 +187,8 @@ size_t write_message_line(const char* text, size_t length, char* buffer, size_t 
 bool set_record_text(RecordLine& record, const char* text, size_t length);
 
 /// True when two records are one record: the same kind, month, day and
-/// text (their years may differ).
+/// text (their years may differ); for reminders, the same rule (and date)
+/// and text.
 bool same_record(const RecordLine& a, const RecordLine& b);
 
 /// True for a month and day that a record can hold: a day of the month in

@@ -12,10 +12,14 @@ void print_entries(FILE* out, const EntryTable& table, EntryKind kind) {
     const DatebookEntry& entry = table.entries[i];
     if (entry.kind != kind) continue;
     if (!heading_done) {
-      fputs(kind == EntryKind::birthday ? "\nHappy Birthday to...\n" : "\nOn this day...\n", out);
+      fputs(kind == EntryKind::birthday ? "\nHappy Birthday to...\n"
+            : kind == EntryKind::event  ? "\nOn this day...\n"
+                                        : "\nReminders...\n",
+            out);
       heading_done = true;
     }
-    const bool prefix = entry.year != 0;
+    // A reminder's text alone: its year, if it has one, is when it starts.
+    const bool prefix = entry.year != 0 && kind != EntryKind::reminder;
     if (prefix) {
       if (entry.hide_year) {
         fputs("        ", out);

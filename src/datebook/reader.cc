@@ -21,10 +21,11 @@ void dispatch(const char* piece, size_t length, Place place, DatebookSink& sink)
       break;
     }
     case EntryKind::birthday:
-    case EntryKind::event: {
+    case EntryKind::event:
+    case EntryKind::reminder: {
+      // A reminder without a rule is a comment.
       RecordLine record;
-      read_record_line(piece, length, record);
-      sink.record(record, place);
+      if (read_record_line(piece, length, record)) sink.record(record, place);
       break;
     }
     case EntryKind::comment: break;
@@ -208,18 +209,63 @@ bool shown_in_year(const RecordLine& record, int32_t year, int32_t& month, int32
   return is_valid_date(year, month, day) != 0;
 }
 
+bool reminder_falls_on(const RecordLine& reminder, const ShownDate& date) {
+  const ReminderRule& rule = reminder.rule;
+  const bool in_month = rule.month == 0 || rule.month == date.month;
+  switch (rule.form) {
+    case RuleForm::dated: {
+      const int32_t from = julian_day_number(reminder.year, reminder.month, reminder.day);
+      const int32_t days = date.jdn - from;
+      if (days < 0) return false;
+      switch (rule.repeat) {
+        case 'W': return days % 7 == 0;
+        case 'F': return days % 14 == 0;
+        case 'M': return date.day == reminder.day;  // months without that day are passed over
+        default: return days == 0;
+      }
+    }
+    case RuleForm::nth_weekday:
+      if (!in_month || date.weekday != rule.weekday) return false;
+      return rule.nth > 0 ? (date.day - 1) / 7 + 1 == rule.nth
+                          : (month_length(date.year, date.month) - date.day) / 7 + 1 == -rule.nth;
+    case RuleForm::weekday: return in_month && date.weekday == rule.weekday;
+    case RuleForm::day_of_month:
+      return rule.day == -1 ? date.day == month_length(date.year, date.month)
+                            : date.day == rule.day;
+    case RuleForm::easter:
+      // An offset of up to a year reaches from the Easter of the year before
+      // or after.
+      for (int32_t year = date.year - 1; year <= date.year + 1; ++year) {
+        if (year < first_gregorian_easter) continue;
+        int32_t month, day;
+        easter_sunday(year, month, day);
+        if (julian_day_number(year, month, day) + rule.offset == date.jdn) return true;
+      }
+      return false;
+  }
+  return false;
+}
+
 bool is_shown_on(const RecordLine& record, const ShownDate& date) {
+  if (record.kind == EntryKind::reminder) return reminder_falls_on(record, date);
   int32_t month, day;
   return shown_in_year(record, date.year, month, day) && month == date.month && day == date.day;
 }
 
+bool DayReading::says_messages() const {
+  return (settings_.extra_flags & (extra_birthdays | extra_events)) != 0;
+}
+
 void DayReading::message(const char* text, size_t length) {
+  if (!says_messages()) return;
   fwrite(text, 1, length, out_);
   fputc('\n', out_);
 }
 
 void DayReading::record(const RecordLine& record, Place) {
-  const uint8_t feature = record.kind == EntryKind::birthday ? extra_birthdays : extra_events;
+  const uint8_t feature = record.kind == EntryKind::birthday ? extra_birthdays
+                          : record.kind == EntryKind::event  ? extra_events
+                                                             : extra_reminders;
   if ((settings_.extra_flags & feature) != 0) keep(record);
 }
 
@@ -229,7 +275,9 @@ bool DayReading::keep(const RecordLine& record) {
   return true;
 }
 
-void DayReading::cannot_open(const char* shown_path) { print_cannot_open(out_, shown_path); }
+void DayReading::cannot_open(const char* shown_path) {
+  if (says_messages()) print_cannot_open(out_, shown_path);
+}
 
 bool add_entry(DayReading& reading, const char* line, size_t length) {
   RecordLine record;

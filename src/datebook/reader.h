@@ -83,7 +83,11 @@ bool shown_in_year(const RecordLine& record, int32_t year, int32_t& month, int32
 /// February on 28 February of a common year. False when there is none.
 bool leap_birthdays_shown_on(const ShownDate& date, int32_t& month, int32_t& day);
 
-/// True when the record is shown on the date.
+/// True when a reminder's rule falls on the date.
+bool reminder_falls_on(const RecordLine& reminder, const ShownDate& date);
+
+/// True when the record is shown on the date: a birthday or an event on its
+/// month and day (shown_in_year()), a reminder on the days of its rule.
 bool is_shown_on(const RecordLine& record, const ShownDate& date);
 
 /// Reads the datebook path into sink. With day, only the lines that can
@@ -111,8 +115,10 @@ class PieceVisitor final : public PieceSink {
 };
 
 /// The reading of one run: message lines printed at once, the day's
-/// birthdays and events kept while their feature is on, and a file that
-/// cannot be opened said on out.
+/// birthdays, events and reminders kept while their feature is on, and a
+/// file that cannot be opened said on out. Messages, and files that cannot
+/// be opened, are said while birthdays or events are on, as ZORV always
+/// has; with reminders alone on, the datebooks are read for them only.
 class DayReading : public DatebookSink {
  public:
   DayReading(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table)
@@ -122,6 +128,10 @@ class DayReading : public DatebookSink {
   void record(const RecordLine& record, Place place) override;
   bool full() const override { return table_.count >= entry_table_max; }
   void cannot_open(const char* shown_path);
+
+  /// True while messages (and files that cannot be opened) are said: while
+  /// birthdays or events are on.
+  bool says_messages() const;
 
   /// Keeps a record shown on the date, whatever its kind; false when it is
   /// not shown then or the table is full.

@@ -61,14 +61,17 @@ void read_clock(ShownDate& date, uint8_t forced) {
 
 // Reads the datebooks and prints the day's lists. A library directory that
 // cannot be read is said once on err, so that a mistyped -libdir does not
-// pass for a quiet day; the run goes on.
+// pass for a quiet day; the run goes on. With reminders alone on, the
+// datebooks are read for them and nothing else is said, so that a run
+// without reminders shows what it always has.
 void show_datebook(FILE* out, FILE* err, const Settings& settings, const ShownDate& date) {
   const bool birthdays = (settings.extra_flags & extra_birthdays) != 0;
   const bool events = (settings.extra_flags & extra_events) != 0;
-  if (!birthdays && !events) return;
+  const bool reminders = (settings.extra_flags & extra_reminders) != 0;
+  if (!birthdays && !events && !reminders) return;
   EntryTable table;
   const int error = scan_library(out, settings, date, table);
-  if (error != 0) {
+  if (error != 0 && (birthdays || events)) {
     char tried[library_dir_room];
     library_access_dir(settings.library_dir, tried);
     fflush(out);
@@ -77,6 +80,7 @@ void show_datebook(FILE* out, FILE* err, const Settings& settings, const ShownDa
   }
   if (birthdays) print_entries(out, table, EntryKind::birthday);
   if (events) print_entries(out, table, EntryKind::event);
+  if (reminders) print_entries(out, table, EntryKind::reminder);
 }
 
 }  // namespace

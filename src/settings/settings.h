@@ -17,7 +17,7 @@ using CalendarFlags = uint32_t;
 enum ExtraFlags : uint8_t {
   extra_events = 0x01,     // E: "On this day"
   extra_birthdays = 0x02,  // B
-  extra_reminders = 0x04,  // R: kept for the command line, read by no stage
+  extra_reminders = 0x04,  // R: reminders (R lines)
 };
 
 /// The longest library directory the command line takes.

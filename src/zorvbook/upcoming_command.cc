@@ -27,8 +27,10 @@ void declare_options(CLI::App& command, Options& options) {
                      "The first day: YYYY-MM-DD, today (the default, in the zone TZ names) or "
                      "tomorrow");
   command
-      .add_option("--format", options.format, "text (for people, the default) or tsv (for scripts)")
-      ->check(CLI::IsMember({"text", "tsv"}));
+      .add_option("--format", options.format,
+                  "text (for people, the default), tsv (a line an entry, for scripts) or json (one "
+                  "document: an array of the days, each with its entries)")
+      ->check(CLI::IsMember({"text", "tsv", "json"}));
   command.add_option("PATH", options.library,
                      "The library directory (default: the current directory)");
 }
@@ -61,33 +63,43 @@ int run(const Options& options, Terminal& terminal) {
   request.days = options.days;
   request.library = options.library;
   const bool tsv = options.format == "tsv";
+  const bool json = options.format == "json";
 
   bool any = false;
   std::string lines;  // one day's
-  const UpcomingResult result = read_upcoming(
-      request, [&](const ShownDate& date, const std::vector<const RecordLine*>& entries) {
-        if (entries.empty()) return true;
+  const UpcomingResult result =
+      read_upcoming(request, [&](const ShownDate& date, const std::vector<const Listed*>& entries) {
         lines.clear();
+        if (json) {
+          // Every day, those without entries too: the first is always the
+          // first day asked for.
+          lines += any ? ",\n" : "[\n";
+          any = true;
+          append_day_as_json(lines, date, entries);
+          return terminal.write(lines);
+        }
+        if (entries.empty()) return true;
         if (!tsv) {
           if (any) lines += '\n';
           append_day_heading(lines, date);
           lines += '\n';
         }
         any = true;
-        for_each_listed(entries, [&](const RecordLine& entry) {
+        for_each_listed(entries, [&](const Listed& entry) {
           if (tsv) {
-            append_entry_as_tsv(lines, date, entry);
+            append_entry_as_tsv(lines, date, entry.record);
           } else {
-            append_entry_for_people(lines, date, entry);
+            append_entry_for_people(lines, date, entry.record);
           }
           lines += '\n';
         });
         return terminal.write(lines);
       });
+  if (json && any) terminal.write("\n]\n");
   if (result.listing_error != 0) {
     return library_unreadable(terminal, request.library, result.listing_error);
   }
-  if (!tsv && !any) {
+  if (!tsv && !json && !any) {
     std::string first;
     append_day_heading(first, request.from);
     terminal.write(format("No birthdays or events in the %d day%s from %s.\n", request.days,
