@@ -20,6 +20,14 @@ RecordLine new_record(EntryKind kind, int32_t month, int32_t day, int32_t year,
 /// end; "" when it cannot be written.
 std::string line_of(const RecordLine& record);
 
+/// What makes two records one (same_record()): their kind and their day
+/// (a birthday's or an event's month and day, a reminder's rule), and
+/// their text; not a birthday's or an event's year.
+std::string record_identity(const RecordLine& record);
+
+/// A record's kind and its day alone: "B1026", "R05SUN+2  ".
+std::string record_day(const RecordLine& record);
+
 /// The record's text.
 inline std::string_view text_of(const RecordLine& record) {
   return std::string_view(record.text, record.text_length);

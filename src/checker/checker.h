@@ -23,7 +23,8 @@ namespace zorv {
 
 /// What check knows of the day it runs on.
 struct CheckContext {
-  int32_t this_year = 0;  // a record's year after it is said; 0 says none
+  int32_t this_year = 0;                   // a record's year after it is said; 0 says none
+  int32_t today_month = 0, today_day = 0;  // with this_year, today: a reminder before it is said
 };
 
 /// A record of a datebook as the library rules count it.

@@ -9,6 +9,7 @@
 
 #include "book/inputs.h"
 #include "book/own_files.h"
+#include "book/record_lines.h"
 #include "checker/checker.h"
 #include "date/names.h"
 #include "datebook/library.h"
@@ -151,7 +152,7 @@ void check_days(std::span<const FileFacts> files, Diagnostics& diagnostics) {
   const auto count = [&](const FileFacts& facts) {
     for (const DatedRecord& dated : facts.records) {
       const RecordLine& record = dated.record;
-      if (!is_ever_shown(facts.month, record)) continue;
+      if (!is_dated_record(record.kind) || !is_ever_shown(facts.month, record)) continue;
       for (const int32_t year : {2024, 2023}) {
         int32_t month, day;
         if (!shown_in_year(record, year, month, day)) continue;
@@ -188,18 +189,20 @@ void check_duplicates(std::span<const FileFacts> files, Diagnostics& diagnostics
   const auto look = [&](const FileFacts& facts) {
     for (const DatedRecord& dated : facts.records) {
       const RecordLine& record = dated.record;
-      if (!is_record_date(record.month, record.day) || !is_ever_shown(facts.month, record)) {
+      if ((is_dated_record(record.kind) && !is_record_date(record.month, record.day)) ||
+          !is_ever_shown(facts.month, record)) {
         continue;  // never shown: said already
       }
-      std::string key = format("%c%02d%02d|", kind_letter(record.kind), record.month, record.day);
-      key.append(record.text, record.text_length);
-      const auto [found, is_new] = first.emplace(std::move(key), First{&facts, &dated});
+      const auto [found, is_new] = first.emplace(record_identity(record), First{&facts, &dated});
       if (is_new) continue;
       diagnostics.warning(
           facts.file, dated.line, dated.column,
-          format("the same %s as %s:%zu (the same date and text): ZORV lists it twice",
-                 record.kind == EntryKind::birthday ? "birthday" : "event",
-                 found->second.facts->file.c_str(), found->second.record->line));
+          format("the same %s as %s:%zu (the same %s and text): ZORV lists it twice",
+                 record.kind == EntryKind::birthday ? "birthday"
+                 : record.kind == EntryKind::event  ? "event"
+                                                    : "reminder",
+                 found->second.facts->file.c_str(), found->second.record->line,
+                 record.kind == EntryKind::reminder ? "rule" : "date"));
     }
   };
   for (const FileFacts& facts : files) {

@@ -2,10 +2,12 @@
 // as ZORV reads it.
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "book/encoding.h"
 #include "book/text.h"
 #include "checker/checker.h"
+#include "date/gregorian.h"
 #include "date/names.h"
 #include "datebook/format.h"
 #include "datebook/library.h"
@@ -45,6 +47,7 @@ class LineChecker final : public PieceSink {
       case EntryKind::message: check_message(piece, body); break;
       case EntryKind::birthday:
       case EntryKind::event: check_record(piece, length, body); break;
+      case EntryKind::reminder: check_reminder(piece, length, body); break;
       case EntryKind::comment: check_comment(piece, body); break;
     }
     return true;
@@ -156,6 +159,138 @@ class LineChecker final : public PieceSink {
       warning(text_offset, "the text is only spaces: ZORV shows an entry that looks empty");
     }
     check_text_bytes(p, body);
+  }
+
+  // A reminder: its rule read as ZORV reads it, or, when the line is
+  // written as one but holds none, why not; a line that only starts with R
+  // ("Remember the milk", "REMEMBER") is a comment.
+  void check_reminder(const char* p, size_t length, size_t body) {
+    RecordLine record;
+    if (!read_record_line(p, length, record)) {
+      const char second = body > 1 ? p[1] : ' ';
+      const char third = body > 2 ? p[2] : ' ';
+      const bool written_as_rule =
+          is_ascii_digit(second) || second == '*' ||
+          (second == 'E' && (third == '+' || third == '-' || third == ' '));
+      if (written_as_rule) {
+        error(1, reminder_problem(p, body) +
+                     " (the rules: MMDDYYYY with a repeat letter, MMwwwSN, **wwwSN, MMwww, **www, "
+                     "**DD, **-1, E, E+N, E-N; zorvbook add writes them from words)");
+      } else {
+        check_comment(p, body);
+      }
+      return;
+    }
+    facts_.records.push_back(DatedRecord{record, place_.line, place_.column});
+    if (!is_ever_shown(facts_.month, record)) {
+      error(month_offset, format("this reminder never falls in %s, the only month ZORV reads a %s "
+                                 "file in: it never shows",
+                                 english_month(facts_.month), english_month(facts_.month)));
+    }
+    const ReminderRule& rule = record.rule;
+    if (rule.form == RuleForm::dated && rule.repeat == ' ' && context_.today_month != 0 &&
+        std::make_tuple(record.year, record.month, record.day) <
+            std::make_tuple(context_.this_year, context_.today_month, context_.today_day)) {
+      warning(month_offset, format("this reminder is for %d %s %d, which has passed: ZORV never "
+                                   "shows it again",
+                                   record.day, english_month(record.month), record.year));
+    }
+    if (body <= text_offset) {
+      warning(body, "this reminder has no text (the text starts in column 11)");
+      return;
+    }
+    check_text_bytes(p, body);
+  }
+
+  // Why columns 2 to 10 of a line written as a reminder hold no rule.
+  static std::string reminder_problem(const char* p, size_t body) {
+    char c[text_offset];
+    for (size_t i = 1; i < text_offset; ++i) c[i] = i < body ? p[i] : ' ';
+    const auto is_digits = [&c](size_t from, size_t n) {
+      for (size_t i = from; i < from + n; ++i) {
+        if (!is_ascii_digit(c[i])) return false;
+      }
+      return true;
+    };
+    static const char* const codes[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+    static const char* const ordinals[10] = {"zeroth", "first", "second",  "third",  "fourth",
+                                             "fifth",  "sixth", "seventh", "eighth", "ninth"};
+    if (c[1] == 'E') {
+      if (c[2] == '+' || c[2] == '-') {
+        size_t n = 0;
+        while (n < 4 && is_ascii_digit(c[3 + n])) ++n;
+        if (n > 0 && field_to_int(c + 3, n) > 365) {
+          return format("E%c%d reaches further than a year from Easter: N is 1 to 365", c[2],
+                        field_to_int(c + 3, n));
+        }
+        if (n == 0 || c[3] == '0') {
+          return "after E and a sign, the days from Easter: 1 to 365 (RE+49 is Pentecost)";
+        }
+      }
+      return "after E, nothing, or a sign and the days from Easter (E+49, E-2), then spaces to "
+             "column 10";
+    }
+    const bool every_month = c[1] == '*' && c[2] == '*';
+    std::string month_text = "a month";
+    if (!every_month) {
+      if (!is_digits(1, 2)) return "columns 2 and 3 hold a month (01 to 12) or **";
+      const int32_t month = field_to_int(c + 1, 2);
+      if (month < 1 || month > 12) return format("there is no month %02d", month);
+      month_text = english_month(month);
+    }
+    for (int32_t w = 0; w < 7; ++w) {
+      if (!equal_ignoring_case(std::string_view(c + 3, 3), codes[w])) continue;
+      if (memcmp(c + 3, codes[w], 3) != 0) {
+        return "weekday names are upper case: SUN MON TUE WED THU FRI SAT";
+      }
+      if ((c[6] == '+' || c[6] == '-') && is_ascii_digit(c[7])) {
+        const int32_t n = c[7] - '0';
+        if (n < 1 || n > 5) {
+          return format("there is no %s %s %s %s: N is 1 to 5 (+ from the start, - from the end)",
+                        ordinals[n], english_weekday(w), c[6] == '-' ? "from the end of" : "of",
+                        month_text.c_str());
+        }
+      }
+      return "after the weekday, +N or -N (N from 1 to 5) for the Nth or the Nth from the end, or "
+             "spaces for every one, to column 10";
+    }
+    if (every_month) {
+      if (is_digits(3, 2)) {
+        const int32_t day = field_to_int(c + 3, 2);
+        if (day < 1 || day > 31) {
+          return format(
+              "there is no day %02d of a month: write **01 to **31, or **-1 for the "
+              "last day",
+              day);
+        }
+      }
+      return "after **, a weekday (SUN to SAT), a day 01 to 31, or -1 for the last day, then "
+             "spaces to column 10";
+    }
+    // MMDDYYYY and the repeat letter.
+    if (!is_digits(3, 2)) return "a dated reminder writes its date MMDDYYYY in columns 2 to 9";
+    const int32_t month = field_to_int(c + 1, 2), day = field_to_int(c + 3, 2);
+    size_t at = 5;
+    while (at < 9 && c[at] == ' ') ++at;
+    if (at < 9 && c[at] == '-') ++at;
+    if (at == 9 || !is_digits(at, 9 - at) || field_to_int(c + 5, 4) == 0) {
+      return "the year of a dated reminder (columns 6 to 9) is a whole number, not 0, ending in "
+             "column 9";
+    }
+    const int32_t year = field_to_int(c + 5, 4);
+    if (is_valid_date(year, month, day) == 0) {
+      if (month == 2 && day == 29) {
+        return format("%d is not a leap year: it has no 29 February", year);
+      }
+      return format("%s has no day %d", english_month(month), day);
+    }
+    if (c[9] != ' ' && c[9] != 'W' && c[9] != 'F' && c[9] != 'M') {
+      return format(
+          "there is no repeat letter %s: column 10 is a space (once), W (every week), "
+          "F (every second week) or M (every month)",
+          describe_byte(static_cast<unsigned char>(c[9])).c_str());
+    }
+    return "columns 2 to 10 hold no rule";
   }
 
   // The text from column 11: UTF-8, without control characters that move

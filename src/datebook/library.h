@@ -48,9 +48,11 @@ bool is_datebook_name(const char* name);
 
 /// True when a record of a datebook of the month group file_month (0 for
 /// the own and all datebooks) is ever shown: a month file shows only the
-/// records of its own month.
+/// records of its own month, and the reminders that fall in it.
 inline bool is_ever_shown(int32_t file_month, const RecordLine& record) {
-  return file_month == 0 || record.month == file_month;
+  if (file_month == 0) return true;
+  if (record.kind == EntryKind::reminder) return reminder_falls_in_month(record, file_month);
+  return record.month == file_month;
 }
 
 /// The month files a reading takes: bit m for the files of month m (1 to

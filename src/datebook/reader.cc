@@ -246,6 +246,29 @@ bool reminder_falls_on(const RecordLine& reminder, const ShownDate& date) {
   return false;
 }
 
+bool reminder_falls_in_month(const RecordLine& reminder, int32_t month) {
+  const ReminderRule& rule = reminder.rule;
+  switch (rule.form) {
+    case RuleForm::dated:
+      if (rule.repeat == ' ') return reminder.month == month;
+      return rule.repeat != 'M' || reminder.day <= month_length(2024, month);
+    case RuleForm::nth_weekday:
+    case RuleForm::weekday: return rule.month == 0 || rule.month == month;
+    case RuleForm::day_of_month: return rule.day == -1 || rule.day <= month_length(2024, month);
+    case RuleForm::easter:
+      // Easter moves over 35 days: four centuries of it show every day it
+      // can fall on.
+      for (int32_t year = 2000; year < 2400; ++year) {
+        int32_t easter_month, easter_day;
+        easter_sunday(year, easter_month, easter_day);
+        const int32_t number = day_number(year, easter_month, easter_day) + rule.offset;
+        if (date_of_day_number(number).month == month) return true;
+      }
+      return false;
+  }
+  return false;
+}
+
 bool is_shown_on(const RecordLine& record, const ShownDate& date) {
   if (record.kind == EntryKind::reminder) return reminder_falls_on(record, date);
   int32_t month, day;

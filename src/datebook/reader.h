@@ -83,6 +83,10 @@ bool shown_in_year(const RecordLine& record, int32_t year, int32_t& month, int32
 /// February on 28 February of a common year. False when there is none.
 bool leap_birthdays_shown_on(const ShownDate& date, int32_t& month, int32_t& day);
 
+/// True when a reminder's rule falls on a day of the month (1 to 12) in some
+/// year.
+bool reminder_falls_in_month(const RecordLine& reminder, int32_t month);
+
 /// True when a reminder's rule falls on the date.
 bool reminder_falls_on(const RecordLine& reminder, const ShownDate& date);
 

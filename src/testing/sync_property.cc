@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <tuple>
 
 #include "book/record_lines.h"
 #include "writing/sync.h"

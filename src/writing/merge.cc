@@ -13,17 +13,6 @@
 
 namespace zorv {
 
-namespace {
-
-// What makes two records one (same_record()): kind, month, day and text.
-std::string identity_of(const RecordLine& record) {
-  char head[16];
-  snprintf(head, sizeof head, "%c%d/%d|", kind_letter(record.kind), record.month, record.day);
-  return head + std::string(text_of(record));
-}
-
-}  // namespace
-
 std::string synced_file_problem(const std::string& path, const std::string& bytes) {
   if (!starts_with_sync_header(bytes)) return "";
   return path +
@@ -63,7 +52,7 @@ Outcome merge_into(const std::string& path, const std::vector<RecordLine>& recor
     std::unordered_set<std::string> there;
     PieceVisitor reader([&there](const char* piece, size_t length, Place) {
       RecordLine record;
-      if (read_record_line(piece, length, record)) there.insert(identity_of(record));
+      if (read_record_line(piece, length, record)) there.insert(record_identity(record));
       return true;
     });
     read_pieces(old_bytes.data(), old_bytes.size(), reader);
@@ -75,7 +64,7 @@ Outcome merge_into(const std::string& path, const std::vector<RecordLine>& recor
       if (!record_in_file_encoding(given, path, old_bytes, record, why)) {
         return ChangeResult::refusal(why);
       }
-      if (!there.insert(identity_of(record)).second) {
+      if (!there.insert(record_identity(record)).second) {
         ++count.already_there;
         continue;
       }

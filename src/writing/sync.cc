@@ -15,11 +15,9 @@ namespace {
 
 const char* const sync_header_start = "# zorvbook import --sync writes this file from ";
 
-// The full content of a record: what a line of it shows.
-auto full_key(const RecordLine& record) {
-  return std::make_tuple(record.kind, record.month, record.day, record.year, record.hide_year,
-                         std::string(text_of(record)));
-}
+// The full content of a record: its line as written (a record no line
+// holds gives none, and matches no record given).
+std::string full_key(const RecordLine& record) { return line_of(record); }
 
 }  // namespace
 
@@ -91,7 +89,7 @@ SyncPlan plan_sync(const std::vector<FilePiece>& pieces, const std::vector<Recor
     }
   };
   pair_by([](const RecordLine& r) { return std::make_tuple(r.kind, std::string(text_of(r))); });
-  pair_by([](const RecordLine& r) { return std::make_tuple(r.kind, r.month, r.day); });
+  pair_by([](const RecordLine& r) { return record_day(r); });
 
   for (size_t p = first; p < pieces.size(); ++p) {
     if (!pieces[p].is_record || settled[p]) continue;

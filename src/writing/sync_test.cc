@@ -27,6 +27,11 @@ class FileMaker {
   int number(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
 
   std::string record_line() {
+    if (number(5) == 0) {  // a reminder, or a line that only looks like one
+      static const char* const rules[] = {"R05SUN+2  ", "R**01     ", "RE+49     ", "r**FRI-1  ",
+                                          "R01062026W", "R05SUN+6  ", "Remember  "};
+      return std::string(rules[number(7)]) + text();
+    }
     static const char* const kinds[] = {"B", "S", "b", "s"};
     static const char* const years[] = {"    ", "1952", "  52", " -44", "2001"};
     static const char* const flags[] = {" ", "C", "c"};

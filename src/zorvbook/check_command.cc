@@ -18,7 +18,7 @@ void declare_options(CLI::App& command, Options& options) {
 int run(const Options& options, Terminal& terminal) {
   ShownDate now;
   if (!terminal.today(now)) return 1;
-  const CheckContext context{now.year};
+  const CheckContext context{now.year, now.month, now.day};
   const Diagnostics diagnostics =
       check_paths(options.paths.empty() ? std::vector<std::string>{"."} : options.paths, context);
   for (const Diagnostic& diagnostic : diagnostics.items()) terminal.diagnostic(diagnostic, true);
