@@ -10,12 +10,10 @@ namespace zorv {
 
 namespace {
 
-using Key = std::tuple<int, int, int, int, bool, std::string>;
+using Key = std::string;
 
-Key key_of(const RecordLine& record) {
-  return Key(static_cast<int>(record.kind), record.month, record.day, record.year, record.hide_year,
-             std::string(text_of(record)));
-}
+// A record as its line writes it: all it holds.
+Key key_of(const RecordLine& record) { return line_of(record); }
 
 std::string_view stored(const std::string& bytes, const FilePiece& piece) {
   return std::string_view(bytes).substr(piece.place.offset, piece.length);
