@@ -4,8 +4,10 @@ dates: python-dateutil's rrule and easter (Debian's python3-dateutil), and
 remind (Debian's remind, its calendar mode). For random rules of every
 form, over ten years: the days zorvbook upcoming lists each reminder on are
 exactly the days dateutil expands its rule to, and the days remind gives;
-and ZORV itself, run on every day of two of those years, shows a reminder
-exactly on those days.
+ZORV itself, run on every day of two of those years, shows a reminder
+exactly on those days; and zorvbook export's calendar, read by
+python3-icalendar and expanded by dateutil (RRULE and RDATE), gives each
+event on those days too.
 
 usage: reminder_oracles.py ZORV ZORVBOOK
 """
@@ -158,6 +160,30 @@ def remind_days(lines, work):
     return days
 
 
+def calendar_days(calendar):
+    """Summary to the days of the ten years each event falls on, by
+    python3-icalendar and dateutil's rrulestr."""
+    import icalendar
+    days = {}
+    for event in icalendar.Calendar.from_ical(calendar).walk("VEVENT"):
+        start = event.decoded("DTSTART")
+        text = str(event.get("SUMMARY"))
+        dates = {start}
+        if event.get("RRULE") is not None:
+            rule = event.get("RRULE").to_ical().decode()
+            expanded = rrule.rrulestr(rule, dtstart=datetime.datetime.combine(start,
+                                                                             datetime.time()))
+            dates = {d.date() for d in expanded.between(
+                datetime.datetime.combine(FIRST, datetime.time()),
+                datetime.datetime.combine(LAST, datetime.time()), inc=True)} | dates
+        rdates = event.get("RDATE")
+        if rdates is not None:
+            for rdate in rdates if isinstance(rdates, list) else [rdates]:
+                dates |= {d.dt for d in rdate.dts}
+        days[text] = {d for d in dates if FIRST <= d <= LAST}
+    return days
+
+
 def main():
     zorv, zorvbook = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp()
@@ -205,6 +231,19 @@ def main():
             if have_remind and reminded.get(tag, set()) != oracle:
                 failures.append("R%s: remind and dateutil differ on %s" %
                                 (columns, sorted(reminded.get(tag, set()) ^ oracle)[:5]))
+
+        # The export, read by python3-icalendar and expanded by dateutil.
+        exported = subprocess.run([zorvbook, "export", library], capture_output=True,
+                                  check=True, env=dict(os.environ, SOURCE_DATE_EPOCH="1767225600")
+                                  ).stdout
+        in_calendar = calendar_days(exported)
+        for tag, days in in_calendar.items():
+            if days != expected.get(tag):
+                failures.append("%s: the export gives %s" %
+                                (tag, sorted(days ^ expected.get(tag, set()))[:5]))
+        for tag in expected:
+            if expected[tag] and tag not in in_calendar:
+                failures.append("%s: not in the export" % tag)
 
         # ZORV itself, day by day, for two of the years.
         day = datetime.date(2027, 1, 1)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "book/inputs.h"
+#include "book/record_lines.h"
 #include "book/text.h"
 #include "date/gregorian.h"
 #include "date/names.h"
@@ -31,6 +32,7 @@ struct ExportRecord {
   int32_t year;  // 0 when it has none
   bool hide_year;
   std::string text;
+  std::string day_key;  // the record's kind and day as written (record_day())
 };
 
 uint64_t fnv1a(std::string_view bytes) {
@@ -42,9 +44,9 @@ uint64_t fnv1a(std::string_view bytes) {
 // The same value for the same record in every run: 64-bit FNV-1a of all
 // it holds.
 uint64_t content_hash(const ExportRecord& record) {
-  return fnv1a(format("%c%02d%02d%d%c|", record.birthday ? 'B' : 'S', record.month, record.day,
-                      record.year, record.hide_year ? 'C' : ' ') +
-               record.text);
+  return fnv1a(
+      format("%s%d%c|", record.day_key.c_str(), record.year, record.hide_year ? 'C' : ' ') +
+      record.text);
 }
 
 // What an event is known by in a calendar that holds it: the record's kind
@@ -62,7 +64,7 @@ uint64_t identity_hash(const ExportRecord& record) {
   } else {
     folded = record.text;
   }
-  std::string key(1, record.birthday ? 'B' : 'S');
+  std::string key(1, record.day_key.empty() ? 'S' : record.day_key[0]);
   bool space = true;  // none at the start
   for (const char c : folded) {
     const bool blank = c == ' ' || c == '\t';
@@ -154,6 +156,111 @@ std::string event_text(const ExportRecord& record, const std::string& uid, LeapD
   free(text);
   icalcomponent_free(event);
   return written;
+}
+
+// The rule of a reminder as iCalendar writes it, from a month file only in
+// its month; "" for one that needs RDATEs (Easter) or none (once).
+std::string reminder_rrule(const RecordLine& reminder, int32_t file_month) {
+  static const char* const days[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  const ReminderRule& rule = reminder.rule;
+  std::string text;
+  switch (rule.form) {
+    case RuleForm::dated:
+      text = rule.repeat == 'W'   ? "FREQ=WEEKLY"
+             : rule.repeat == 'F' ? "FREQ=WEEKLY;INTERVAL=2"
+             : rule.repeat == 'M' ? "FREQ=MONTHLY"
+                                  : "";
+      break;
+    case RuleForm::nth_weekday:
+      text = format("FREQ=%s;BYDAY=%d%s", rule.month != 0 ? "YEARLY" : "MONTHLY", rule.nth,
+                    days[rule.weekday]);
+      if (rule.month != 0) text += format(";BYMONTH=%d", rule.month);
+      break;
+    case RuleForm::weekday:
+      text = rule.month != 0
+                 ? format("FREQ=YEARLY;BYMONTH=%d;BYDAY=%s", rule.month, days[rule.weekday])
+                 : format("FREQ=WEEKLY;BYDAY=%s", days[rule.weekday]);
+      break;
+    case RuleForm::day_of_month: text = format("FREQ=MONTHLY;BYMONTHDAY=%d", rule.day); break;
+    case RuleForm::easter: return "";
+  }
+  // A month file is read only in its month: so are its reminders shown.
+  if (!text.empty() && file_month != 0 && text.find("BYMONTH=") == std::string::npos) {
+    text += format(";BYMONTH=%d", file_month);
+  }
+  return text;
+}
+
+// The years an Easter reminder's dates are written for, from the year
+// before the time stamp's (whose Easter a year's offset still reaches) on.
+constexpr int32_t easter_years = 61;
+
+// One reminder as an event, with its line ends: the days of its rule from
+// the first one it gives (from 2000 on, or from its own date); Easter's as
+// dates, for iCalendar has no rule for it.
+std::string reminder_event_text(const RecordLine& reminder, const ExportRecord& record,
+                                int32_t file_month, const std::string& uid,
+                                const std::string& stamp, int32_t stamp_year) {
+  const ReminderRule& rule = reminder.rule;
+  std::vector<icaltimetype> dates;
+  const auto shows_on = [&](int32_t year, int32_t month, int32_t day) {
+    return (file_month == 0 || month == file_month) &&
+           reminder_falls_on(reminder, shown_date(year, month, day));
+  };
+  if (rule.form == RuleForm::dated) {
+    dates.push_back(date_of(reminder.year, reminder.month, reminder.day));
+  } else if (rule.form == RuleForm::easter) {
+    for (int32_t year = stamp_year - 1; year < stamp_year - 1 + easter_years; ++year) {
+      int32_t month, day;
+      easter_sunday(year, month, day);
+      const CivilDate date = date_of_day_number(day_number(year, month, day) + rule.offset);
+      if (file_month == 0 || date.month == file_month) {
+        dates.push_back(date_of(date.year, date.month, date.day));
+      }
+    }
+  } else {
+    // The first day of the rule from 1 January 2000: four centuries hold
+    // every day a rule gives.
+    const int32_t first = day_number(2000, 1, 1);
+    for (int32_t number = first; number < first + 146097; ++number) {
+      const CivilDate date = date_of_day_number(number);
+      if (shows_on(date.year, date.month, date.day)) {
+        dates.push_back(date_of(date.year, date.month, date.day));
+        break;
+      }
+    }
+  }
+  if (dates.empty()) return "";
+  icaltimetype end = dates[0];
+  icaltime_adjust(&end, 1, 0, 0, 0);
+  icalcomponent* event = icalcomponent_new_vevent();
+  icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
+  icalcomponent_add_property(event, icalproperty_new_from_string(stamp.c_str()));
+  icalcomponent_add_property(event, icalproperty_new_dtstart(dates[0]));
+  icalcomponent_add_property(event, icalproperty_new_dtend(end));
+  if (const std::string rrule = reminder_rrule(reminder, file_month); !rrule.empty()) {
+    icalcomponent_add_property(
+        event, icalproperty_new_rrule(icalrecurrencetype_from_string(rrule.c_str())));
+  }
+  for (size_t i = 1; i < dates.size(); ++i) {
+    icaldatetimeperiodtype rdate{};
+    rdate.time = dates[i];
+    rdate.period = icalperiodtype_null_period();
+    icalcomponent_add_property(event, icalproperty_new_rdate(rdate));
+  }
+  icalcomponent_add_property(event, icalproperty_new_summary(record.text.c_str()));
+  icalcomponent_add_property(event, icalproperty_new_categories("Reminder"));
+  icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+  // The rule as the line writes it, for import to read back the line as it
+  // was (Easter's dates are no rule a calendar knows).
+  icalproperty* written = icalproperty_new_x(record.day_key.substr(1).c_str());
+  icalproperty_set_x_name(written, zorv_rule_property);
+  icalcomponent_add_property(event, written);
+  char* text = icalcomponent_as_ical_string_r(event);
+  std::string out = text != nullptr ? text : "";
+  free(text);
+  icalcomponent_free(event);
+  return out;
 }
 
 // The calendar around the events: what comes before the first and after
@@ -271,6 +378,9 @@ class Events final : public LibrarySink {
   Events(const ExportRequest& request, Diagnostics& diagnostics, const ExportWrite& write)
       : request_(request), diagnostics_(diagnostics), write_(write) {
     stamp_ = stamp_property(request.stamp);
+    struct tm utc;
+    gmtime_r(&request.stamp, &utc);
+    stamp_year_ = utc.tm_year + 1900;
   }
 
   void message(const char*, size_t) override {}
@@ -284,18 +394,24 @@ class Events final : public LibrarySink {
   }
 
   void record(const RecordLine& record, Place place) override {
-    if (!is_record_date(record.month, record.day)) {
+    if (is_dated_record(record.kind) && !is_record_date(record.month, record.day)) {
       diagnostics_.warning(file_, place.line, place.column + month_offset,
                            format("month %d, day %d is not a date: the record is left out",
                                   record.month, record.day));
       return;
     }
     if (!is_ever_shown(file_month_, record)) {
-      diagnostics_.warning(file_, place.line, place.column + month_offset,
-                           format("a record for %s in a %s file, which ZORV reads only in %s: "
-                                  "it never shows, and is left out",
-                                  english_month(record.month), english_month(file_month_),
-                                  english_month(file_month_)));
+      diagnostics_.warning(
+          file_, place.line, place.column + month_offset,
+          record.kind == EntryKind::reminder
+              ? format("a reminder that never falls in %s, in a %s file, which ZORV reads only "
+                       "in %s: it never shows, and is left out",
+                       english_month(file_month_), english_month(file_month_),
+                       english_month(file_month_))
+              : format("a record for %s in a %s file, which ZORV reads only in %s: "
+                       "it never shows, and is left out",
+                       english_month(record.month), english_month(file_month_),
+                       english_month(file_month_)));
       return;
     }
     const std::string_view text(record.text, record.text_length);
@@ -308,7 +424,8 @@ class Events final : public LibrarySink {
                                 record.day,
                                 record.year,
                                 record.hide_year,
-                                without_controls(utf8_or_windows_1252(text))};
+                                without_controls(utf8_or_windows_1252(text)),
+                                record_day(record)};
     const uint64_t identity = identity_hash(exported);
     const uint32_t number = written_.insert(identity, content_hash(exported));
     if (number == 0) return;  // a record written twice is one event
@@ -316,7 +433,11 @@ class Events final : public LibrarySink {
         number == 1
             ? format("%016llx@zorvbook", static_cast<unsigned long long>(identity))
             : format("%016llx-%u@zorvbook", static_cast<unsigned long long>(identity), number);
-    if (!write_(event_text(exported, uid, request_.leap_day, stamp_))) failed = true;
+    const std::string event =
+        record.kind == EntryKind::reminder
+            ? reminder_event_text(record, exported, file_month_, uid, stamp_, stamp_year_)
+            : event_text(exported, uid, request_.leap_day, stamp_);
+    if (!event.empty() && !write_(event)) failed = true;
   }
 
   bool failed = false;
@@ -326,6 +447,7 @@ class Events final : public LibrarySink {
   Diagnostics& diagnostics_;
   const ExportWrite& write_;
   std::string stamp_;
+  int32_t stamp_year_ = 0;
   EventIds written_;
   std::string file_;
   int32_t file_month_ = 0;

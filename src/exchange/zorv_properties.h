@@ -22,6 +22,11 @@ constexpr const char* zorv_year_property = "X-ZORV-YEAR";
 /// back the line as it was.
 constexpr const char* zorv_hide_year_property = "X-ZORV-HIDE-YEAR";
 
+/// The property in which export writes a reminder's rule as its line does
+/// (columns 2 to 10, "05SUN+2  "), so that import reads back the line as
+/// it was, Easter's too, which iCalendar can only give as dates.
+constexpr const char* zorv_rule_property = "X-ZORV-RULE";
+
 }  // namespace zorv
 
 #endif  // ZORV_EXCHANGE_ZORV_PROPERTIES_H

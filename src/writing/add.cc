@@ -1,5 +1,6 @@
 #include "writing/add.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "book/dates.h"
@@ -7,7 +8,9 @@
 #include "book/encoding.h"
 #include "book/record_lines.h"
 #include "book/text.h"
+#include "date/names.h"
 #include "datebook/reader.h"
+#include "platform/ascii.h"
 #include "platform/utf8.h"
 #include "writing/datebook_lines.h"
 #include "writing/file_write.h"
@@ -25,7 +28,129 @@ bool is_date_word(const std::string& word) {
          (word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9');
 }
 
+// The forms a reminder's day is written in, for a message.
+const char* const reminder_forms =
+    "write one of: 2027-03-14; every week from 2026-01-06; every 2 weeks from 2026-01-06; "
+    "every month from 2026-01-15; second Sunday of May (first to fifth, last, second-to-last); "
+    "last Friday of every month; every Monday; every Sunday of December; day 1 of every month; "
+    "last day of every month; Easter, Easter+49, Easter-2";
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(ascii_lower(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(ascii_lower(word));
+  return words;
+}
+
+// "first" to "fifth" and "1st" to "5th" as 1 to 5, "last" as -1,
+// "second-to-last" to "fifth-to-last" as -2 to -5; 0 for anything else.
+int32_t ordinal_of(const std::string& word) {
+  static const char* const words[6] = {"", "first", "second", "third", "fourth", "fifth"};
+  static const char* const numbers[6] = {"", "1st", "2nd", "3rd", "4th", "5th"};
+  if (word == "last") return -1;
+  const std::string suffix = "-to-last";
+  const bool from_end = word.size() > suffix.size() &&
+                        word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0;
+  const std::string base = from_end ? word.substr(0, word.size() - suffix.size()) : word;
+  for (int32_t n = 1; n <= 5; ++n) {
+    if (base == words[n] || base == numbers[n]) {
+      if (from_end && n == 1) return 0;  // "first-to-last" is no day
+      return from_end ? -n : n;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
+
+std::string parse_reminder_day(const std::string& when, RecordLine& record) {
+  const std::vector<std::string> w = words_of(when);
+  const std::string refused = "'" + when + "' is not a reminder's day: " + reminder_forms;
+  ReminderRule rule{};
+  record.month = record.day = record.year = 0;
+  const auto dated = [&](const std::string& text, char repeat) {
+    WrittenDate date;
+    if (const std::string problem = parse_record_date(text, date); !problem.empty()) {
+      return problem;
+    }
+    if (date.year == 0) {
+      return "a reminder's date has its year: write it YYYY-MM-DD ('" + text + "')";
+    }
+    rule.form = RuleForm::dated;
+    rule.repeat = repeat;
+    record.month = date.month;
+    record.day = date.day;
+    record.year = date.year;
+    return std::string();
+  };
+  std::string problem = refused;
+  if (w.size() == 1 && w[0].compare(0, 6, "easter") == 0) {
+    const std::string rest = w[0].substr(6);
+    rule.form = RuleForm::easter;
+    if (rest.empty()) {
+      problem = "";
+    } else if ((rest[0] == '+' || rest[0] == '-') && rest.size() >= 2 && rest.size() <= 4 &&
+               std::all_of(rest.begin() + 1, rest.end(), is_ascii_digit)) {
+      const int32_t days = field_to_int(rest.data() + 1, rest.size() - 1);
+      if (days >= 1 && days <= 365) {
+        rule.offset = static_cast<int16_t>(rest[0] == '-' ? -days : days);
+        problem = "";
+      } else {
+        problem = "Easter" + rest + " is not a day a reminder holds: 1 to 365 days from Easter";
+      }
+    }
+  } else if (w.size() == 1) {
+    problem = dated(w[0], ' ');
+  } else if (w.size() == 4 && w[0] == "every" && w[2] == "from" &&
+             (w[1] == "week" || w[1] == "month")) {
+    problem = dated(w[3], w[1] == "week" ? 'W' : 'M');
+  } else if (w.size() == 5 && w[0] == "every" && w[1] == "2" && w[2] == "weeks" && w[3] == "from") {
+    problem = dated(w[4], 'F');
+  } else if (w.size() >= 2 && w[0] == "every" && weekday_of_name(w[1]) >= 0 &&
+             (w.size() == 2 || (w.size() == 4 && w[2] == "of" && month_of_name(w[3]) != 0))) {
+    rule.form = RuleForm::weekday;
+    rule.weekday = static_cast<int8_t>(weekday_of_name(w[1]));
+    rule.month = static_cast<int8_t>(w.size() == 4 ? month_of_name(w[3]) : 0);
+    problem = "";
+  } else if (w.size() == 5 && w[0] == "day" && w[2] == "of" && w[3] == "every" && w[4] == "month" &&
+             w[1].size() <= 2 && std::all_of(w[1].begin(), w[1].end(), is_ascii_digit)) {
+    const int32_t day = field_to_int(w[1].data(), w[1].size());
+    if (day >= 1 && day <= 31) {
+      rule.form = RuleForm::day_of_month;
+      rule.day = static_cast<int8_t>(day);
+      problem = "";
+    } else {
+      problem = format("there is no day %d of a month: day 1 to day 31", day);
+    }
+  } else if (w.size() == 5 && w[0] == "last" && w[1] == "day" && w[2] == "of" && w[3] == "every" &&
+             w[4] == "month") {
+    rule.form = RuleForm::day_of_month;
+    rule.day = -1;
+    problem = "";
+  } else if ((w.size() == 4 || w.size() == 5) && w[2] == "of" && ordinal_of(w[0]) != 0 &&
+             weekday_of_name(w[1]) >= 0) {
+    const bool every_month = w.size() == 5 && w[3] == "every" && w[4] == "month";
+    const int32_t month = w.size() == 4 ? month_of_name(w[3]) : 0;
+    if (every_month || month != 0) {
+      rule.form = RuleForm::nth_weekday;
+      rule.nth = static_cast<int8_t>(ordinal_of(w[0]));
+      rule.weekday = static_cast<int8_t>(weekday_of_name(w[1]));
+      rule.month = static_cast<int8_t>(month);
+      problem = "";
+    }
+  }
+  if (!problem.empty()) return problem;
+  record.rule = rule;
+  return "";
+}
 
 std::string add_text_problem(const std::string& text) {
   if (text.find_first_not_of(' ') == std::string::npos) return "give the text of the line";
@@ -81,7 +206,7 @@ std::string parse_add(const std::vector<std::string>& words, AddRequest& request
     }
   }
   if (!into_given) return "give the datebook to add to with --into FILE";
-  if (rest.empty()) return "say what to add: birthday, event or message";
+  if (rest.empty()) return "say what to add: birthday, event, reminder or message";
   const std::string& kind = rest[0];
   size_t text_from = 1;
   if (kind == "message") {
@@ -98,8 +223,18 @@ std::string parse_add(const std::vector<std::string>& words, AddRequest& request
                                 date.month, date.day, date.year, "");
     request.record.hide_year = hide_year;
     text_from = 2;
+  } else if (kind == "reminder") {
+    if (hide_year) return "--hide-year is for birthdays";
+    if (rest.size() < 2) {
+      return std::string("give the day of the reminder, as one argument: ") + reminder_forms;
+    }
+    request.record = new_record(EntryKind::reminder, 0, 0, 0, "");
+    if (const std::string problem = parse_reminder_day(rest[1], request.record); !problem.empty()) {
+      return problem;
+    }
+    text_from = 2;
   } else {
-    return "no such kind of line: " + kind + " (birthday, event or message)";
+    return "no such kind of line: " + kind + " (birthday, event, reminder or message)";
   }
   std::string text;
   for (size_t i = text_from; i < rest.size(); ++i) text += (i > text_from ? " " : "") + rest[i];

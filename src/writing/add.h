@@ -26,6 +26,7 @@ struct AddRequest {
 ///   birthday YYYY-MM-DD|--MM-DD [--hide-year] TEXT...
 ///   event YYYY-MM-DD|--MM-DD TEXT...
 ///   message TEXT...
+///   reminder WHEN TEXT...
 /// with --into FILE (or --into=FILE) anywhere among them, and -- before
 /// words that are not options. A date without a year (--02-03) is a date,
 /// never an option. The words of the text are joined with single spaces.
@@ -37,6 +38,17 @@ std::string parse_add(const std::vector<std::string>& words, AddRequest& request
 /// control character, an invisible character (named, with its column in
 /// the line), not UTF-8.
 std::string add_text_problem(const std::string& text);
+
+/// Reads the day of a reminder, written in words as one argument (WHEN of
+/// add): a date (2027-03-14, once); "every week from DATE", "every 2 weeks
+/// from DATE", "every month from DATE"; "second Sunday of May" (first to
+/// fifth, 1st to 5th, last, second-to-last to fifth-to-last) and "of every
+/// month"; "every Monday", "every Sunday of December"; "day 1 of every
+/// month", "last day of every month"; "Easter", "Easter+49", "Easter-2".
+/// Weekdays and months in English, full or of three letters, any case.
+/// Returns "" and sets record's rule (and date), or why not, with the forms
+/// it takes.
+std::string parse_reminder_day(const std::string& when, RecordLine& record);
 
 /// Writes the request's line into its file, in the file's encoding, unless
 /// the file holds it already (the same kind, month, day and text, or the
