@@ -299,6 +299,99 @@ int32_t last_year_of(const icalrecurrencetype& rule, const icaltimetype& start) 
   return rule.until.year - (before_its_day ? 1 : 0);
 }
 
+// The rule of a reminder that an iCalendar rule is, in the shapes phones,
+// servers and zorvbook export write: a yearly rule of one month and one
+// weekday (ordinal or every), a monthly one of one ordinal weekday or one
+// day of the month, a weekly one of every week or every second week, a
+// monthly one from its start. Returns "" and fills the record's rule (and
+// its date for the dated forms), or why it is none; an ended series is
+// said by the caller.
+std::string reminder_of(const icalrecurrencetype& rule, const icaltimetype& start,
+                        RecordLine& record) {
+  const bool one_day = has_entries(rule.by_day) && !has_entries(rule.by_day + 1);
+  const bool one_month = has_entries(rule.by_month) && !has_entries(rule.by_month + 1);
+  const bool one_month_day = has_entries(rule.by_month_day) && !has_entries(rule.by_month_day + 1);
+  const bool others = has_entries(rule.by_set_pos) || has_entries(rule.by_week_no) ||
+                      has_entries(rule.by_year_day) || has_entries(rule.by_hour) ||
+                      has_entries(rule.by_minute) || has_entries(rule.by_second);
+  ReminderRule reminder{};
+  int32_t weekday = -1, position = 0;
+  if (one_day) {
+    weekday = static_cast<int32_t>(icalrecurrencetype_day_day_of_week(rule.by_day[0])) - 1;
+    position = icalrecurrencetype_day_position(rule.by_day[0]);
+  }
+  const int32_t interval = rule.interval < 1 ? 1 : rule.interval;
+  const auto from_start = [&](char repeat) {
+    reminder.form = RuleForm::dated;
+    reminder.repeat = repeat;
+    record.month = start.month;
+    record.day = start.day;
+    record.year = start.year;
+  };
+  const char* shape = nullptr;
+  if (others || interval > 2 || (interval == 2 && rule.freq != ICAL_WEEKLY_RECURRENCE)) {
+    shape = "its rule is none a reminder line holds";
+  } else if (rule.freq == ICAL_YEARLY_RECURRENCE && one_month && one_day && position >= -5 &&
+             position <= 5 && !has_entries(rule.by_month_day)) {
+    reminder.form = position == 0 ? RuleForm::weekday : RuleForm::nth_weekday;
+    reminder.month = static_cast<int8_t>(rule.by_month[0]);
+    reminder.weekday = static_cast<int8_t>(weekday);
+    reminder.nth = static_cast<int8_t>(position);
+  } else if (rule.freq == ICAL_MONTHLY_RECURRENCE && one_day && position != 0 && position >= -5 &&
+             position <= 5 && !has_entries(rule.by_month) && !has_entries(rule.by_month_day)) {
+    reminder.form = RuleForm::nth_weekday;
+    reminder.weekday = static_cast<int8_t>(weekday);
+    reminder.nth = static_cast<int8_t>(position);
+  } else if (rule.freq == ICAL_MONTHLY_RECURRENCE && one_month_day && !has_entries(rule.by_day) &&
+             !has_entries(rule.by_month) &&
+             (rule.by_month_day[0] == -1 ||
+              (rule.by_month_day[0] >= 1 && rule.by_month_day[0] <= 31))) {
+    reminder.form = RuleForm::day_of_month;
+    reminder.day = static_cast<int8_t>(rule.by_month_day[0]);
+  } else if (rule.freq == ICAL_WEEKLY_RECURRENCE && !has_entries(rule.by_month) &&
+             !has_entries(rule.by_month_day) &&
+             (!has_entries(rule.by_day) ||
+              (one_day && position == 0 && weekday == icaltime_day_of_week(start) - 1))) {
+    from_start(interval == 2 ? 'F' : 'W');
+  } else if (rule.freq == ICAL_WEEKLY_RECURRENCE && interval == 1 && one_day && position == 0 &&
+             !has_entries(rule.by_month_day)) {
+    // Every such weekday, of one month or of all.
+    if (has_entries(rule.by_month) && !one_month) {
+      shape = "it repeats in more than one month";
+    } else {
+      reminder.form = RuleForm::weekday;
+      reminder.weekday = static_cast<int8_t>(weekday);
+      reminder.month = static_cast<int8_t>(one_month ? rule.by_month[0] : 0);
+    }
+  } else if (rule.freq == ICAL_MONTHLY_RECURRENCE && !has_entries(rule.by_day) &&
+             !has_entries(rule.by_month) &&
+             (!has_entries(rule.by_month_day) ||
+              (one_month_day && rule.by_month_day[0] == start.day))) {
+    from_start('M');
+  } else {
+    shape = rule.freq == ICAL_DAILY_RECURRENCE
+                ? "it repeats daily, and a reminder line holds no daily rule"
+                : "its rule is none a reminder line holds";
+  }
+  if (shape != nullptr) return shape;
+  record.rule = reminder;
+  return "";
+}
+
+// The reminder's rule zorvbook export wrote, as the line's columns 2 to
+// 10: "" and the rule set, or why it is none.
+bool written_rule(const char* columns, RecordLine& record) {
+  std::string line = "R" + std::string(columns);
+  line.resize(text_offset, ' ');
+  RecordLine read;
+  if (!read_record_line(line.data(), line.size(), read)) return false;
+  record.rule = read.rule;
+  record.month = read.month;
+  record.day = read.day;
+  record.year = read.year;
+  return true;
+}
+
 // An event of a calendar, as the import looks at it.
 struct Event {
   icalcomponent* component;
@@ -435,11 +528,35 @@ Made make_record(const Event& event, const Series& mates, const ImportOptions& o
   const bool birthday = birthday_calendar || is_birthday(event.component, event.summary);
   int32_t year = event.start.year;
   bool yearly = birthday_calendar;
+  // A reminder zorvbook export wrote: its rule as the line wrote it.
+  if (const char* columns = x_property(event.component, zorv_rule_property)) {
+    const std::string text = record_text(event.summary);
+    if (text.empty()) return skip("it has no summary (SUMMARY) to show");
+    record = new_record(EntryKind::reminder, 0, 0, 0, text);
+    if (!written_rule(columns, record)) {
+      return skip(std::string("its ") + zorv_rule_property + " is no rule of a reminder");
+    }
+    return Made::record;
+  }
   if (event.has_rule && !birthday_calendar) {
     const icalrecurrencetype rule = icalproperty_get_rrule(
         icalcomponent_get_first_property(event.component, ICAL_RRULE_PROPERTY));
     if (const std::string fault = yearly_fault(rule, event.start); !fault.empty()) {
-      return skip(fault);
+      // The days that are not one date a year: a reminder, when a line
+      // holds its rule and it has no end.
+      RecordLine reminder = new_record(EntryKind::reminder, 0, 0, 0, record_text(event.summary));
+      const std::string not_one = reminder_of(rule, event.start, reminder);
+      if (!not_one.empty()) return skip(fault);
+      if (rule.count > 0 || !icaltime_is_null_time(rule.until)) {
+        return skip(std::string("it repeats until ") +
+                    (rule.count > 0 ? format("its %dth time (COUNT)", rule.count)
+                                    : format("%04d-%02d-%02d (UNTIL)", rule.until.year,
+                                             rule.until.month, rule.until.day)) +
+                    ", and a reminder line has no end");
+      }
+      if (text_of(reminder).empty()) return skip("it has no summary (SUMMARY) to show");
+      record = reminder;
+      return Made::record;
     }
     const int32_t last = last_year_of(rule, event.start);
     if (last != 0 && options.today_year != 0 &&
@@ -461,8 +578,29 @@ Made make_record(const Event& event, const Series& mates, const ImportOptions& o
     if (birthday) year = 0;
   }
   if (!yearly && !options.one_off) {
-    return skip(format("it happens once (on %04d-%02d-%02d); --one-off imports it as a dated event",
-                       event.start.year, month, day));
+    return skip(
+        format("it happens once (on %04d-%02d-%02d); --one-off imports it as a reminder "
+               "of that day",
+               event.start.year, month, day));
+  }
+  if (!yearly) {
+    // Once: a reminder of that day, when it is still to come.
+    if (options.today_year != 0 &&
+        std::make_tuple(event.start.year, month, day) <
+            std::make_tuple(options.today_year, options.today_month, options.today_day)) {
+      return skip(format("it happened once, on %04d-%02d-%02d, which has passed", event.start.year,
+                         month, day));
+    }
+    if (text_of(event.summary.c_str()).empty()) return skip("it has no summary (SUMMARY) to show");
+    if (event.start.year < record_year_min || event.start.year > record_year_max ||
+        !date_exists(event.start.year, month, day)) {
+      return skip("its date does not exist, or its year does not fit four columns");
+    }
+    record =
+        new_record(EntryKind::reminder, month, day, event.start.year, record_text(event.summary));
+    record.rule.form = RuleForm::dated;
+    record.rule.repeat = ' ';
+    return Made::record;
   }
   if (text_of(event.summary.c_str()).empty()) return skip("it has no summary (SUMMARY) to show");
   if (!date_exists(event.start.year, month, day)) return skip("its date does not exist");

@@ -52,18 +52,30 @@ TEST(Import, FromCalendars) {
        false,
        {"B01162005 Ted"},
        ""},
-      {"weekly",
+      {"weekly: a reminder of every week from its start",
        calendar(event(
            "UID:1\r\nDTSTART:20240105T090000\r\nRRULE:FREQ=WEEKLY;BYDAY=FR\r\nSUMMARY:Reboot\r\n")),
        false,
+       {"R01052024WReboot"},
+       ""},
+      {"weekly, with an end: no reminder holds it",
+       calendar(event("UID:1\r\nDTSTART:20240105T090000\r\nRRULE:FREQ=WEEKLY;UNTIL=20991231T000000Z"
+                      "\r\nSUMMARY:Reboot\r\n")),
+       false,
        {},
-       "weekly"},
-      {"the second Sunday of May",
+       "a reminder line has no end"},
+      {"the second Sunday of May: a reminder",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nRRULE:FREQ=YEARLY;BYMONTH=5;BYDAY="
                       "2SU\r\nSUMMARY:Mother's Day\r\n")),
        false,
+       {"R05SUN+2  Mother's Day"},
+       ""},
+      {"daily",
+       calendar(
+           event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nRRULE:FREQ=DAILY\r\nSUMMARY:Pill\r\n")),
+       false,
        {},
-       "second Sunday of May"},
+       "daily"},
       {"every other year",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nRRULE:FREQ=YEARLY;INTERVAL="
                       "2\r\nSUMMARY:Biennale\r\n")),
@@ -81,11 +93,16 @@ TEST(Import, FromCalendars) {
        false,
        {},
        "--one-off"},
-      {"once, with --one-off",
+      {"once, with --one-off: a reminder of the day, when it is still to come",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270512\r\nSUMMARY:Party\r\n")),
+       true,
+       {"R05122027 Party"},
+       ""},
+      {"once, with --one-off, on a day that has passed",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nSUMMARY:Party\r\n")),
        true,
-       {"S05122024 Party"},
-       ""},
+       {},
+       "which has passed"},
       {"a birthday once a year, one event each",
        calendar(event("UID:b1\r\nDTSTART;VALUE=DATE:20230304\r\nSUMMARY:Ann's birthday\r\n") +
                 event("UID:b1\r\nDTSTART;VALUE=DATE:20240304\r\nSUMMARY:Ann's birthday\r\n")),
@@ -284,11 +301,11 @@ TEST(Import, ManyEventsAndDates) {
 TEST(Import, SkippedEventsSaidAtTheirLines) {
   const std::string events[] = {
       event("UID;X-ORIGIN=phone:shared\r\nDTSTART;VALUE=DATE:20240101\r\n"
-            "RRULE:FREQ=WEEKLY\r\nSUMMARY:First of the shared\r\n"),
+            "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:First of the shared\r\n"),
       event("UID:folded-uid-that-is-quite-long-and-goes-on-past-the-seventy-five-oc\r\n"
             " tets-of-a-line\r\nDTSTART;VALUE=DATE:20240102\r\nRRULE:FREQ=DAILY\r\n"
             "SUMMARY:Folded\r\n"),
-      event("UID:shared\r\nDTSTART;VALUE=DATE:20240103\r\nRRULE:FREQ=MONTHLY;BYDAY=1MO\r\n"
+      event("UID:shared\r\nDTSTART;VALUE=DATE:20240103\r\nRRULE:FREQ=MONTHLY;BYDAY=1MO,2MO\r\n"
             "SUMMARY:Second of the shared\r\n"),
   };
   for (const std::string& bytes :

@@ -50,13 +50,13 @@ TEST(Import, RealFiles) {
       {"kcontacts-vcard_extension_case_normalization.vcf", {"S01011970 Anniversary: My Name"}, 0},
       {"libical-leaktest.vcf", {"B09211963 Derik Stenerson"}, 0},
       {"libical-user-cal.vcf", {}, 0, "vCalendar 1.1.4"},
-      {"horde-exdate.ics", {"S04281961 Little Joe 5B"}, 0},  // "(1961)" is its year
-      {"ical4j-2207678.ics", {}, 1},
+      {"horde-exdate.ics", {"S04281961 Little Joe 5B"}, 0},       // "(1961)" is its year
+      {"ical4j-2207678.ics", {"R10312008WScheduled Reboot"}, 0},  // every week, no end
       {"ical4j-Australian32Holidays.ics",
        {"S01012002 New Year", "S01262002 Australia Day", "S04252002 ANZAC Day", "B06102002 Queen",
         "S12252002 Christmas", "S12262002 Boxing Day"},
        4},
-      {"ical4j-blalor.ics", {}, 1},
+      {"ical4j-blalor.ics", {"R**24     Pay AmEx bill"}, 0},  // monthly on the 24th
       {"ical4j-calconnect2.ics", {}, 1},
       {"ical4j-invalid-korganizer.ics", {"B01162005 Ted"}, 0},
       {"ical4j-zidestoreical4jbomb.ics", {}, 1},
@@ -80,10 +80,12 @@ TEST(Import, RealFiles) {
     for (const Skipped& item : imported.skipped)
       EXPECT_GT(item.line, 0u) << c.file << ": " << item.reason;
   }
-  // --one-off: the RDATE that repeats DTSTART gives no second instance.
+  // --one-off takes an event that happens once, on a day to come, as a
+  // reminder of that day: a daily series of five days in 2005 is none.
   const Imported once = import_bytes(file_bytes(ZORV_TESTDATA "/import/ical4j-calconnect2.ics"),
                                      "c", one_off_if(true));
-  EXPECT_EQ(record_lines(once), Lines{"S04112005 5 day daily repeating meeting"});
+  EXPECT_EQ(record_lines(once), Lines{});
+  EXPECT_NE(reasons(once).find("daily"), std::string::npos) << reasons(once);
 }
 
 TEST(Import, RecordTexts) {
