@@ -414,6 +414,13 @@ class Events final : public LibrarySink {
                        english_month(file_month_)));
       return;
     }
+    if (record.kind == EntryKind::reminder && record.rule.form == RuleForm::dated &&
+        record.year < 1) {
+      diagnostics_.warning(file_, place.line, place.column + year_offset,
+                           "a reminder that starts in a year B.C., which an iCalendar date cannot "
+                           "hold: it is left out");
+      return;
+    }
     const std::string_view text(record.text, record.text_length);
     if (!is_utf8(text.data(), text.size())) {
       diagnostics_.warning(file_, place.line, place.column + text_offset,

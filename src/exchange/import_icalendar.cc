@@ -379,7 +379,7 @@ std::string reminder_of(const icalrecurrencetype& rule, const icaltimetype& star
 }
 
 // The reminder's rule zorvbook export wrote, as the line's columns 2 to
-// 10: "" and the rule set, or why it is none.
+// 10: true with the record's rule (and date) set, false for none.
 bool written_rule(const char* columns, RecordLine& record) {
   std::string line = "R" + std::string(columns);
   line.resize(text_offset, ' ');
