@@ -58,5 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Diagnostics diagnostics;
   check_datebook_bytes(line, "fuzz.own", 0, context, diagnostics);
   if (diagnostics.errors() != 0) abort();  // a line ZORV shows is never an error
+  // A reminder ZORV reads, with a text from the input: no error either.
+  static const char* const rules[] = {"R05SUN+2  ", "r**FRI-1  ", "R12SUN    ", "R**MON    ",
+                                      "R**31     ", "R**-1     ", "RE        ", "RE-365    ",
+                                      "R01062026W", "R02292028M", "R03142027 ", "R0101 -44F"};
+  std::string reminder = rules[data[1] % 12];
+  reminder += line.substr(text_offset);
+  RecordLine read;
+  if (!read_record_line(reminder.data(), reminder.size(), read)) abort();
+  Diagnostics of_reminder;
+  check_datebook_bytes(reminder, "fuzz.own", 0, context, of_reminder);
+  if (of_reminder.errors() != 0) abort();
   return 0;
 }

@@ -1,5 +1,6 @@
 // Fuzzes the datebook reader: the input's bytes are a datebook file, read
-// on a date and with switches taken from its first byte.
+// on a date and with switches taken from its first two bytes; birthdays,
+// events and reminders are kept and listed.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,9 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Settings settings;
   if (first & 0x01) settings.extra_flags &= static_cast<uint8_t>(~extra_birthdays);
   if (first & 0x02) settings.extra_flags &= static_cast<uint8_t>(~extra_events);
-  ShownDate date;
-  date.month = 1 + (first >> 4) % 12;
-  date.day = 1 + (first & 0x0C) * 7 / 4;                   // 1, 8, 15 or 22
+  const uint8_t second = size > 1 ? data[1] : 0;
+  if (second & 0x01) settings.extra_flags &= static_cast<uint8_t>(~extra_reminders);
+  // A whole date, from 2020 to 2027: the weekday and Easter of reminders.
+  const ShownDate date =
+      shown_date(2020 + ((second >> 1) & 7), 1 + (first >> 4) % 12, 1 + (first & 0x0C) * 7 / 4);
   table.count = (first & 0x80) ? entry_table_max - 1 : 0;  // sometimes one entry short of full
   for (size_t i = 0; i < table.count; ++i) {
     DatebookEntry& entry = table.entries[i];
@@ -45,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   read_datebook_file(reading, path, "fuzz.own");
   print_entries(sink, table, EntryKind::birthday);
   print_entries(sink, table, EntryKind::event);
+  print_entries(sink, table, EntryKind::reminder);
   close(fd);
   return 0;
 }

@@ -89,7 +89,10 @@ void expect_month_agrees(const std::string& library, int32_t year, int32_t month
       return std::any_of(shown.begin(), shown.end(),
                          [kind](const ShownEntry& entry) { return entry.kind == kind; });
     };
-    const char mark = has("birthday") ? birthday_mark : has("event") ? event_mark : ' ';
+    const char mark = has("birthday")   ? birthday_mark
+                      : has("event")    ? event_mark
+                      : has("reminder") ? reminder_mark
+                                        : ' ';
     EXPECT_EQ(grid.marks.at(day), mark) << year << "-" << month << "-" << day;
     const int32_t weekday_of = weekday(year, month, day);
     EXPECT_EQ(grid.column.at(day), static_cast<size_t>(monday ? (weekday_of + 6) % 7 : weekday_of))
@@ -110,7 +113,10 @@ TEST(Month, AgreesWithZorvOnEveryDay) {
   library.write("a.own",
                 "B02291988 Leap Larry\nS02291960 A leap-day event\nB02281970 On the 28th\n"
                 "S10261881 The gunfight\nB10261952 Jane Doe\nS1005     Only an event\n");
-  library.write("b.Oct", "B10311950 Hallowe'en child\nB11011950 Never, in an October file\n");
+  library.write("b.Oct",
+                "B10311950 Hallowe'en child\nB11011950 Never, in an October file\n"
+                "R**FRI-1  Last Friday, in October only\n");
+  library.write("c.own", "R**MON    Gym\nRE+49     Pentecost\nR02SUN+5  A fifth Sunday\n");
   for (const bool monday : {false, true}) {
     expect_month_agrees(library.path(), 2024, 2, monday);  // a leap February
     expect_month_agrees(library.path(), 2027, 2, monday);  // a common one
@@ -188,7 +194,9 @@ TEST(Month, TodayAndMarksInColour) {
 // The twelve months three across, within 80 columns, marks only.
 TEST(Month, AYearThreeAcross) {
   TempDir library;
-  library.write("a.own", "B02291988 Leap Larry\nS07041776 Independence\nS1026     Gunfight\n");
+  library.write("a.own",
+                "B02291988 Leap Larry\nS07041776 Independence\nS1026     Gunfight\n"
+                "R**15     The fifteenth\n");
   for (const bool monday : {false, true}) {
     MonthRequest request = request_for(library.path(), 2027, 0, monday);
     UpcomingResult result;
@@ -227,7 +235,10 @@ TEST(Month, AYearThreeAcross) {
             return std::any_of(shown.begin(), shown.end(),
                                [kind](const ShownEntry& entry) { return entry.kind == kind; });
           };
-          const char mark = has("birthday") ? birthday_mark : has("event") ? event_mark : ' ';
+          const char mark = has("birthday")   ? birthday_mark
+                            : has("event")    ? event_mark
+                            : has("reminder") ? reminder_mark
+                                              : ' ';
           EXPECT_EQ(grid.marks.at(day), mark) << month << "-" << day;
           const int32_t weekday_of = weekday(2027, month, day);
           EXPECT_EQ(grid.column.at(day),

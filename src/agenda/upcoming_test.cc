@@ -1,5 +1,5 @@
 // zorvbook upcoming against ZORV itself: for each day, the tsv lines must
-// be the birthdays and events that ZORV -F prints for that day.
+// be the birthdays, events and reminders that ZORV -F prints for that day.
 #include "agenda/upcoming.h"
 
 #include <gtest/gtest.h>
@@ -125,14 +125,29 @@ TEST(Upcoming, AgreesWithZorvOnAGeneratedLibrary) {
       std::string text = "Entry " + std::to_string(i) + " of " + name;
       if (random() % 7 == 0) text += " " + std::string(90, 'x') + "\xC3\xA9";
       lines += record + text + (dos ? "\r\n" : "\n");
+      // Reminders among them, of every form, in the month files too (where
+      // they show only in the file's month), and lines that only look like
+      // one.
+      if (random() % 20 == 0) {
+        static const char* const rules[] = {
+            "R**01     ", "R**-1     ", "R**31     ", "R12SUN    ", "R**MON    ", "R**FRI-1  ",
+            "R02SUN+5  ", "R01SAT-2  ", "RE        ", "RE-46     ", "RE+365    ", "R12242023 ",
+            "R01012024W", "R12302023F", "R01312023M", "r**TUE+2  ", "Remember  ", "R**32     "};
+        lines += std::string(rules[random() % 18]) + "Reminder " + std::to_string(i) + " of " +
+                 name + (dos ? "\r\n" : "\n");
+      }
     }
     if (name[0] == 'a') {
       for (int i = 0; i < 210; ++i) lines += "S12311999 Crowded " + std::to_string(i) + "\n";
+      // A day the table fills on with reminders too.
+      for (int i = 0; i < 150; ++i) lines += "S01012024 Filler " + std::to_string(i) + "\n";
+      for (int i = 0; i < 80; ++i) lines += "R**01     Monthly " + std::to_string(i) + "\n";
     }
     library.write(name, lines);
   }
   expect_agreement(library.path(), "2023-12-20", 75);
   expect_agreement(library.path(), "2027-02-20", 12);
+  expect_agreement(library.path(), "2024-03-25", 20);  // Easter 2024 is 31 March
 }
 
 struct Outcome {

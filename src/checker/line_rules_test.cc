@@ -25,7 +25,7 @@ struct Checked {
 };
 
 Checked check_bytes(const std::string& bytes, int32_t month = 0) {
-  const CheckContext context{2026};
+  const CheckContext context{2026, 12, 20};
   Diagnostics diagnostics;
   check_datebook_bytes(bytes, "f.own", month, context, diagnostics);
   Checked checked;
@@ -56,6 +56,24 @@ TEST(CheckLines, EveryProblemOfALine) {
   const std::string a90(90, 'a');
   const Case cases[] = {
       {"no month 13", "B13011952 x\n", {"1:2: error"}, "no month 13"},
+      // Reminders: a line written as one that holds no rule, and why.
+      {"a sixth Sunday", "R05SUN+6  x\n", {"1:2: error"}, "there is no sixth Sunday of May"},
+      {"day 32", "R**32     x\n", {"1:2: error"}, "there is no day 32 of a month"},
+      {"30 February", "R02302027 x\n", {"1:2: error"}, "February has no day 30"},
+      {"a weekday in lower case", "R05sun+2  x\n", {"1:2: error"}, "weekday names are upper case"},
+      {"no repeat letter X", "R01152026Xx\n", {"1:2: error"}, "there is no repeat letter 'X'"},
+      {"Easter too far", "RE+400    x\n", {"1:2: error"}, "further than a year from Easter"},
+      {"a rule of no form", "R12XYZ    x\n", {"1:2: error"}, "zorvbook add writes them"},
+      {"a once-only reminder that has passed",
+       "R03142020 Dentist\n",
+       {"1:2: warning"},
+       "which has passed"},
+      {"a reminder a month file never shows",
+       "R05SUN+2  Mother's Day\n",
+       {"1:2: error"},
+       "never falls in April",
+       4},
+      {"a reminder without text", "R**01\n", {"1:6: warning"}, "has no text"},
       {"day first, as -F writes it",
        "B2610     Jane\n",
        {"1:2: error"},

@@ -28,8 +28,12 @@ std::vector<ShownEntry> zorv_entries_on(const std::string& library, int32_t year
       kind = "birthday";
     } else if (line == "On this day...") {
       kind = "event";
+    } else if (line == "Reminders...") {
+      kind = "reminder";
     } else if (line.empty() || line == "That's all for TODAY.") {
       kind.clear();
+    } else if (kind == "reminder") {
+      entries.push_back(ShownEntry{kind, false, 0, line});  // its text alone
     } else if (!kind.empty()) {
       ShownEntry entry{kind, false, 0, line};
       // "In %4i ": the year right-aligned in four columns, or wider.
