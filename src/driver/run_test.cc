@@ -162,6 +162,51 @@ TEST(Run, CannotOpenNamesThePathAsOpened) {
   }
 }
 
+// Reminders: listed after the events under their heading, their text
+// alone, while their feature is on; with reminders alone on, the datebooks
+// are read for them and nothing else is said (no message, no file that
+// cannot be opened); a line that only starts with R is the comment it was.
+TEST(Run, Reminders) {
+  TempDir library;
+  library.write("a.own",
+                "B10261952 Jane Doe\n!         A message\nS10261881 The gunfight\n"
+                "R**MON    Gym\nRemember the milk\nR10SUN-1  Clocks go back\nR2026     x\n");
+  const std::string lib = "-libdir=" + library.path();
+  const std::vector<std::string> quiet = {"-cd", "-cf", "-cl", "-cg", "-ci", "-cj", "-cm"};
+  const auto shown = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), quiet.begin(), quiet.end());
+    arguments.push_back(lib);
+    const Outcome outcome = run_with(arguments);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    return outcome.out.substr(banner.size(), outcome.out.size() - banner.size() - closing.size());
+  };
+  // 26 October 2026 is a Monday; 25 October the last Sunday of October.
+  EXPECT_EQ(shown({"-F26102026"}),
+            "A message\n\n\nHappy Birthday to...\nIn 1952 Jane Doe\n\nOn this day...\n"
+            "In 1881 The gunfight\n\nReminders...\nGym\n");
+  EXPECT_EQ(shown({"-F25102026"}), "A message\n\n\nReminders...\nClocks go back\n");
+  EXPECT_EQ(shown({"-F26102026", "-lr"}),
+            "A message\n\n\nHappy Birthday to...\nIn 1952 Jane Doe\n\nOn this day...\n"
+            "In 1881 The gunfight\n");
+  EXPECT_EQ(shown({"-F26102026", "-l"}), "");
+  EXPECT_EQ(shown({"-F26102026", "-lb", "-le"}), "\nReminders...\nGym\n");
+  EXPECT_EQ(shown({"-F26102026", "-lb", "-le", "-lr"}), "");
+  // Without reminder lines, what ZORV has always shown, byte for byte:
+  // lines that only start with R are comments.
+  library.write("a.own", "B10261952 Jane Doe\nRemember the milk\nREMEMBER\nR**32     x\n");
+  const std::string with_comments = shown({"-F26102026"});
+  library.write("a.own", "B10261952 Jane Doe\n");
+  EXPECT_EQ(with_comments, shown({"-F26102026"}));
+  // With reminders alone on, a file that cannot be opened is not said,
+  // where birthdays or events would say it.
+  if (geteuid() != 0) {
+    library.write("b.own", "R**MON    Hidden\n");
+    chmod(library.at("b.own").c_str(), 0);
+    EXPECT_EQ(shown({"-F26102026", "-lb", "-le"}), "");
+  }
+}
+
 TEST(Run, FailedWriteIsAFailure) {
   FILE* full = fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);

@@ -205,6 +205,49 @@ TEST(Zorvbook, UpcomingFromTheCommandLine) {
   EXPECT_NE(missing.err.find("cannot read the library directory"), std::string::npos);
 }
 
+// Reminders listed by upcoming in each format; the JSON is one document a
+// JSON reader takes, with each entry's kind, text, year, age or years ago,
+// and where its line is.
+TEST(Zorvbook, UpcomingReminders) {
+  TempDir dir;
+  dir.write(
+      "family.own",
+      "B05101952 Mum\nS05101940 The blitz\nR05SUN+2  Mother's Day\nR**FRI-1  \x1b[2JTimesheet\n");
+  const ProcessResult text =
+      zorvbook({"upcoming", "--from", "2026-05-10", "--days", "20", dir.path()});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(
+      text.out,
+      "Sunday, 10 May 2026\n  birthday  Mum (turns 74)\n  event     The blitz (86 years ago)\n"
+      "  reminder  Mother's Day\n\nFriday, 29 May 2026\n  reminder  \\x1b[2JTimesheet\n");
+  const ProcessResult tsv =
+      zorvbook({"upcoming", "--from", "2026-05-29", "--days", "1", "--format", "tsv", dir.path()});
+  EXPECT_EQ(tsv.out, "2026-05-29\treminder\t\t\\x1b[2JTimesheet\n");
+  const ProcessResult json =
+      zorvbook({"upcoming", "--from", "2026-05-09", "--days", "2", "--format", "json", dir.path()});
+  EXPECT_EQ(json.status, 0) << json.err;
+  TempDir out;
+  out.write("upcoming.json", json.out);
+  ProcessOptions options;
+  options.stdin_path = out.at("upcoming.json");
+  const ProcessResult read = run_program(
+      "/usr/bin/python3",
+      {"-c",
+       "import json, sys\n"
+       "days = json.load(sys.stdin)\n"
+       "print(len(days), days[0]['date'], days[0]['weekday'], len(days[0]['entries']))\n"
+       "for e in days[1]['entries']:\n"
+       "    print(e['kind'], e['text'], e.get('year'), e.get('age'), e.get('years_ago'),"
+       " e['file'].endswith('family.own'), e['line'])\n"},
+      options);
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out,
+            "2 2026-05-09 Saturday 0\n"
+            "birthday Mum 1952 74 None True 1\n"
+            "event The blitz 1940 None 86 True 2\n"
+            "reminder Mother's Day None None None True 3\n");
+}
+
 TEST(Zorvbook, ImportAndExport) {
   TempDir dir;
   const std::string contacts =
