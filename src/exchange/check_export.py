@@ -35,9 +35,14 @@ def read_both(data, expected_events):
     if len(events) != expected_events:
         fail("icalendar read %d events, not %d" % (len(events), expected_events))
     for event in events:
-        for name in ("UID", "DTSTAMP", "DTSTART", "DTEND", "RRULE", "SUMMARY", "CATEGORIES"):
+        for name in ("UID", "DTSTAMP", "DTSTART", "DTEND", "SUMMARY", "CATEGORIES"):
             if name not in event:
                 fail("an event without %s: %s" % (name, event.get("SUMMARY")))
+        # Every event repeats: by its rule, or (a reminder of Easter) by its
+        # dates; only a once-only reminder has neither.
+        if "RRULE" not in event and "RDATE" not in event and \
+                str(event.get("CATEGORIES").to_ical(), "utf-8") != "Reminder":
+            fail("an event that does not repeat: %s" % event.get("SUMMARY"))
         start, end = event.decoded("DTSTART"), event.decoded("DTEND")
         if isinstance(start, datetime.datetime) or end - start != datetime.timedelta(days=1):
             fail("not an all-day event: %s" % event.get("SUMMARY"))

@@ -74,6 +74,7 @@ std::map<std::pair<int32_t, int32_t>, Day> calendar_days(const std::string& cale
     for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_CATEGORIES_PROPERTY);
          p != nullptr; p = icalcomponent_get_next_property(event, ICAL_CATEGORIES_PROPERTY)) {
       if (strcmp(icalproperty_get_categories(p), "Birthday") == 0) kind = "birthday";
+      if (strcmp(icalproperty_get_categories(p), "Reminder") == 0) kind = "reminder";
     }
     int32_t shown_year = 0;
     bool hidden = false;
@@ -88,8 +89,18 @@ std::map<std::pair<int32_t, int32_t>, Day> calendar_days(const std::string& cale
     if (hidden) shown_year = 0;
     const std::string text = icalcomponent_get_summary(event);
     const icaltimetype start = icalcomponent_get_dtstart(event);
-    const icalrecurrencetype rule =
-        icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY));
+    icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+    if (rrule == nullptr) {
+      // A reminder of its dates alone: its start and every RDATE.
+      if (start.year == year) days[{start.month, start.day}].insert({kind, shown_year, text});
+      for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
+           p != nullptr; p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+        const icaltimetype when = icalproperty_get_rdate(p).time;
+        if (when.year == year) days[{when.month, when.day}].insert({kind, shown_year, text});
+      }
+      continue;
+    }
+    const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
     icalrecur_iterator* occurrences = icalrecur_iterator_new(rule, start);
     for (icaltimetype when = icalrecur_iterator_next(occurrences);
          !icaltime_is_null_time(when) && when.year <= year;
