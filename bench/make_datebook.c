@@ -1,11 +1,17 @@
 /* Writes a datebook of COUNT records to standard output, about 45 bytes a
  * record, with one record in 100,000 on 26 October (the benchmark's date)
- * and the rest spread over the other days. Deterministic. */
+ * and the rest spread over the other days. With a second argument N, one
+ * line in N is a reminder instead, of a rule that does not fall on 26
+ * October 1997 (a Sunday), so that ZORV reads and judges each.
+ * Deterministic. */
 #include <stdio.h>
 #include <stdlib.h>
 
 int main(int argc, char** argv) {
   const long count = argc > 1 ? atol(argv[1]) : 1000000;
+  const long every = argc > 2 ? atol(argv[2]) : 0;
+  static const char* const rules[] = {"R**MON    ", "R05SUN+2  ", "RE+49     ", "R**15     ",
+                                      "R01062026W", "R**FRI-1  ", "R12SUN    "};
   unsigned long state = 12345;
   for (long i = 0; i < count; ++i) {
     state = state * 6364136223846793005UL + 1442695040888963407UL;
@@ -14,6 +20,10 @@ int main(int argc, char** argv) {
     int day = (int)((r >> 4) % 28) + 1;
     if (month == 10 && day == 26) day = 25;
     if (i % 100000 == 99999) month = 10, day = 26;
+    if (every > 0 && i % every == every / 2) {
+      printf("%sReminder %07ld of the large datebook\n", rules[i % 7], i);
+      continue;
+    }
     printf("%c%02d%02d%4d Record %07ld of the large datebook\n", i % 2 ? 'B' : 'S', month, day,
            1900 + (int)((r >> 9) % 120), i);
   }

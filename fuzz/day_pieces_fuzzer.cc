@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "date/gregorian.h"
 #include "datebook/day_pieces.h"
 #include "platform/text_reader.h"
 
@@ -58,10 +59,14 @@ std::vector<std::string> pieces(Bytes source, LineByteScan scan, const DayDigits
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  ShownDate date;
-  date.month = 1 + data[0] % 12;
-  date.day = 1 + data[1] % 31;
-  const DayDigits day = day_digits(date);
+  // A day of 2024 to 2027 (of the month's length), its reminders judged
+  // when the second byte says so.
+  const int32_t year = 2024 + (data[1] >> 6);
+  const int32_t month = 1 + data[0] % 12;
+  const ShownDate date = shown_date(year, month, 1 + (data[1] & 0x3F) % month_length(year, month));
+  const ReminderDay reminders = reminder_day(date, (data[0] & 0x80) == 0);
+  DayDigits day = day_digits(date);
+  if ((data[3] & 0x40) == 0) day.reminders = &reminders;
   const LineByteScan scans[] = {LineByteScan::portable, LineByteScan::sse2, LineByteScan::avx2,
                                 LineByteScan::avx512};
   LineByteScan scan = scans[data[2] % 4];

@@ -23,6 +23,9 @@ namespace zorv {
 struct DayDigits {
   uint32_t today;
   uint32_t also;
+  /// The day's reminders, to pass over those of other days; null to hand
+  /// on every reminder's line.
+  const ReminderDay* reminders;
 };
 DayDigits day_digits(const ShownDate& date);
 
@@ -45,9 +48,20 @@ inline bool is_dated_for_another_day(const char* line, const DayDigits& day) {
          (line[0] | 0x20) != 'r';
 }
 
-/// The same for any piece of a line.
+/// True for a piece of an 'R' line that cannot matter on the day: no
+/// reminder is wanted, or its rule falls on another day, or it holds none
+/// (a comment). False for every other line, and for every line without
+/// reminders to judge by.
+inline bool is_reminder_for_another_day(const char* line, size_t length,
+                                        const ReminderDay* reminders) {
+  return reminders != nullptr && (line[0] | 0x20) == 'r' &&
+         !reminder_may_matter(line, length, *reminders);
+}
+
+/// The same for any piece of a line: one for another day, or a reminder's.
 inline bool is_for_another_day(const char* line, size_t length, const DayDigits& day) {
-  return length >= dated_line_min && is_dated_for_another_day(line, day);
+  return length > 0 && ((length >= dated_line_min && is_dated_for_another_day(line, day)) ||
+                        is_reminder_for_another_day(line, length, day.reminders));
 }
 
 /// The next piece of the reader's file that could matter on the day: every

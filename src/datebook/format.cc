@@ -203,6 +203,23 @@ EntryKind line_kind(char first) {
   }
 }
 
+bool read_reminder_rule(const char* line, size_t length, ReminderRule& rule, int32_t& month,
+                        int32_t& day, int32_t& year) {
+  const void* nul = memchr(line, '\0', length);
+  if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - line);
+  char columns[text_offset];
+  for (size_t i = 1; i < text_offset; ++i) {
+    columns[i] = i < length && line[i] != '\n' ? line[i] : ' ';
+  }
+  RuledDate ruled;
+  if (!read_rule(columns, ruled)) return false;
+  rule = ruled.rule;
+  month = ruled.month;
+  day = ruled.day;
+  year = ruled.year;
+  return true;
+}
+
 bool read_record_line(const char* line, size_t length, RecordLine& record) {
   const EntryKind kind = length > 0 ? line_kind(line[0]) : EntryKind::comment;
   if (!is_record(kind)) return false;
@@ -211,17 +228,13 @@ bool read_record_line(const char* line, size_t length, RecordLine& record) {
   const void* nul = memchr(line, '\0', length);
   if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - line);
   if (kind == EntryKind::reminder) {
-    // The rule's columns, those beyond the line (or its line feed) as spaces.
-    char columns[text_offset];
-    for (size_t i = 1; i < text_offset; ++i) {
-      columns[i] = i < length && line[i] != '\n' ? line[i] : ' ';
-    }
-    RuledDate ruled;
-    if (!read_rule(columns, ruled)) return false;
-    record.rule = ruled.rule;
-    record.month = ruled.month;
-    record.day = ruled.day;
-    record.year = ruled.year;
+    ReminderRule rule;
+    int32_t month, day, year;
+    if (!read_reminder_rule(line, length, rule, month, day, year)) return false;
+    record.rule = rule;
+    record.month = month;
+    record.day = day;
+    record.year = year;
     record.hide_year = false;
   } else {
     record.month = field(line, length, month_offset, date_field_width);

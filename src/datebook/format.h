@@ -165,6 +165,13 @@ struct RecordLine {
 /// as spaces.
 bool read_record_line(const char* line, size_t length, RecordLine& record);
 
+/// Reads the rule of a piece of a line that starts with 'R' or 'r' (its
+/// columns up to a NUL or its line feed, those beyond its end as spaces):
+/// the rule and, for a dated one, its date. False, leaving them as they
+/// were, when the columns hold no rule (the line is a comment).
+bool read_reminder_rule(const char* line, size_t length, ReminderRule& rule, int32_t& month,
+                        int32_t& day, int32_t& year);
+
 /// Writes a record line without its line end, and a terminator: the kind
 /// letter, the month and day, the year right-aligned in columns 6 to 9
 /// (blank for 0), column 10 ('C' when hide_year, else a space), then the

@@ -123,6 +123,7 @@ class RunReading final : public LibrarySink {
   void message(const char* text, size_t length) override { day_.message(text, length); }
   void record(const RecordLine& record, Place place) override { day_.record(record, place); }
   bool full() const override { return day_.full(); }
+  bool wants_reminders() const override { return day_.wants_reminders(); }
   void datebook(const char*, int32_t) override {}
   void unread(const char* path, const ReadOutcome& outcome) override {
     if (outcome.status == ReadStatus::cannot_open) day_.cannot_open(path);

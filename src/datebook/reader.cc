@@ -49,7 +49,9 @@ ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day
   const char* piece;
   size_t length;
   if (day != nullptr) {
-    const DayDigits digits = day_digits(*day);
+    const ReminderDay reminders = reminder_day(*day, sink.wants_reminders());
+    DayDigits digits = day_digits(*day);
+    digits.reminders = &reminders;
     while (next_piece_for_day(reader, digits, piece, length)) {
       // Once the sink is full the file ends: the line just read is discarded
       // (and so are the lines for other days passed over before it).
@@ -107,8 +109,8 @@ struct MemorySource {
 DayDigits day_digits(const ShownDate& date) {
   const uint32_t today = date_columns(date.month, date.day);
   int32_t month, day;
-  return DayDigits{today,
-                   leap_birthdays_shown_on(date, month, day) ? date_columns(month, day) : today};
+  return DayDigits{
+      today, leap_birthdays_shown_on(date, month, day) ? date_columns(month, day) : today, nullptr};
 }
 
 uint32_t date_columns(int32_t month, int32_t day) {
@@ -124,13 +126,20 @@ bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& p
   for (;;) {
     // One comparison a line on the days that show only their own records:
     // the skip is the hot loop of a large datebook.
+    // A reminder's line is judged only when the line is not for another
+    // day already (so never on the way of the others).
+    const ReminderDay* reminders = day.reminders;
     if (day.also == day.today) {
-      reader.skip_whole_lines<dated_line_min>([today = day.today](const char* line, size_t) {
-        return is_dated_for_another_day(line, DayDigits{today, today});
-      });
-    } else {
       reader.skip_whole_lines<dated_line_min>(
-          [day](const char* line, size_t) { return is_dated_for_another_day(line, day); });
+          [today = day.today, reminders](const char* line, size_t length) {
+            return is_dated_for_another_day(line, DayDigits{today, today, nullptr}) ||
+                   is_reminder_for_another_day(line, length, reminders);
+          });
+    } else {
+      reader.skip_whole_lines<dated_line_min>([day](const char* line, size_t length) {
+        return is_dated_for_another_day(line, day) ||
+               is_reminder_for_another_day(line, length, day.reminders);
+      });
     }
     if (!reader.next_line(piece, length)) return false;
     if (!is_for_another_day(piece, length, day)) return true;
@@ -209,41 +218,62 @@ bool shown_in_year(const RecordLine& record, int32_t year, int32_t& month, int32
   return is_valid_date(year, month, day) != 0;
 }
 
-bool reminder_falls_on(const RecordLine& reminder, const ShownDate& date) {
-  const ReminderRule& rule = reminder.rule;
+ReminderDay reminder_day(const ShownDate& date, bool wanted) {
+  ReminderDay on{wanted, date, month_length(date.year, date.month), {0, 0, 0}};
+  for (int32_t k = 0; k < 3; ++k) {
+    const int32_t year = date.year - 1 + k;
+    if (year < first_gregorian_easter) continue;
+    int32_t month, day;
+    easter_sunday(year, month, day);
+    on.easter[k] = julian_day_number(year, month, day);
+  }
+  return on;
+}
+
+bool rule_falls_on(const ReminderRule& rule, int32_t month, int32_t day, int32_t year,
+                   const ReminderDay& on) {
+  const ShownDate& date = on.date;
   const bool in_month = rule.month == 0 || rule.month == date.month;
   switch (rule.form) {
     case RuleForm::dated: {
-      const int32_t from = julian_day_number(reminder.year, reminder.month, reminder.day);
-      const int32_t days = date.jdn - from;
+      if (rule.repeat == ' ') return date.day == day && date.month == month && date.year == year;
+      const int32_t days = date.jdn - julian_day_number(year, month, day);
       if (days < 0) return false;
       switch (rule.repeat) {
         case 'W': return days % 7 == 0;
         case 'F': return days % 14 == 0;
-        case 'M': return date.day == reminder.day;  // months without that day are passed over
-        default: return days == 0;
+        default: return date.day == day;  // M: months without that day are passed over
       }
     }
     case RuleForm::nth_weekday:
       if (!in_month || date.weekday != rule.weekday) return false;
       return rule.nth > 0 ? (date.day - 1) / 7 + 1 == rule.nth
-                          : (month_length(date.year, date.month) - date.day) / 7 + 1 == -rule.nth;
+                          : (on.month_length - date.day) / 7 + 1 == -rule.nth;
     case RuleForm::weekday: return in_month && date.weekday == rule.weekday;
     case RuleForm::day_of_month:
-      return rule.day == -1 ? date.day == month_length(date.year, date.month)
-                            : date.day == rule.day;
+      return rule.day == -1 ? date.day == on.month_length : date.day == rule.day;
     case RuleForm::easter:
       // An offset of up to a year reaches from the Easter of the year before
       // or after.
-      for (int32_t year = date.year - 1; year <= date.year + 1; ++year) {
-        if (year < first_gregorian_easter) continue;
-        int32_t month, day;
-        easter_sunday(year, month, day);
-        if (julian_day_number(year, month, day) + rule.offset == date.jdn) return true;
+      for (const int32_t easter : on.easter) {
+        if (easter != 0 && easter + rule.offset == date.jdn) return true;
       }
       return false;
   }
   return false;
+}
+
+bool reminder_falls_on(const RecordLine& reminder, const ShownDate& date) {
+  return rule_falls_on(reminder.rule, reminder.month, reminder.day, reminder.year,
+                       reminder_day(date, true));
+}
+
+bool reminder_may_matter(const char* line, size_t length, const ReminderDay& on) {
+  if (!on.wanted) return false;
+  ReminderRule rule;
+  int32_t month, day, year;
+  return read_reminder_rule(line, length, rule, month, day, year) &&
+         rule_falls_on(rule, month, day, year, on);
 }
 
 bool reminder_falls_in_month(const RecordLine& reminder, int32_t month) {

@@ -45,6 +45,9 @@ class DatebookSink {
   virtual void record(const RecordLine& record, Place place) = 0;
   /// True once nothing more is wanted: the file ends at the next line read.
   virtual bool full() const { return false; }
+  /// False when no reminder is wanted: a reading for one day passes over
+  /// their lines.
+  virtual bool wants_reminders() const { return true; }
 
  protected:
   ~DatebookSink() = default;
@@ -82,6 +85,27 @@ bool shown_in_year(const RecordLine& record, int32_t year, int32_t& month, int32
 /// The other month and day whose birthdays are shown on date too: 29
 /// February on 28 February of a common year. False when there is none.
 bool leap_birthdays_shown_on(const ShownDate& date, int32_t& month, int32_t& day);
+
+/// What the rules of reminders are judged by on one day, worked out once
+/// for a reading.
+struct ReminderDay {
+  bool wanted;  // reminders are kept at all: false, and none matters
+  ShownDate date;
+  int32_t month_length;
+  int32_t easter[3];  // the JDN of Easter in the year before the date's, its own and the next;
+                      // 0 for a year before 1583
+};
+ReminderDay reminder_day(const ShownDate& date, bool wanted);
+
+/// True when a rule (and, for a dated one, its month, day and year) falls
+/// on the day.
+bool rule_falls_on(const ReminderRule& rule, int32_t month, int32_t day, int32_t year,
+                   const ReminderDay& on);
+
+/// True when a piece of an 'R' line can matter on the day: reminders are
+/// wanted, and it holds a rule that falls on it (else it is a comment, or
+/// a reminder of another day).
+bool reminder_may_matter(const char* line, size_t length, const ReminderDay& on);
 
 /// True when a reminder's rule falls on a day of the month (1 to 12) in some
 /// year.
@@ -131,6 +155,7 @@ class DayReading : public DatebookSink {
   void message(const char* text, size_t length) override;
   void record(const RecordLine& record, Place place) override;
   bool full() const override { return table_.count >= entry_table_max; }
+  bool wants_reminders() const override { return (settings_.extra_flags & extra_reminders) != 0; }
   void cannot_open(const char* shown_path);
 
   /// True while messages (and files that cannot be opened) are said: while

@@ -229,7 +229,10 @@ std::vector<std::string> pieces_for_day(const std::string& bytes, size_t chunk, 
   reader->use_scan(scan);
   ChunkedBytes source{&bytes, chunk};
   reader->open(ChunkedBytes::read, &source);
-  const DayDigits day = day_digits(shown_date(1997, 10, 26));
+  // 26 October 1997, a Sunday, its reminders judged too.
+  static const ReminderDay reminders = reminder_day(shown_date(1997, 10, 26), true);
+  DayDigits day = day_digits(shown_date(1997, 10, 26));
+  day.reminders = &reminders;
   std::vector<std::string> pieces;
   const char* piece;
   size_t length;
@@ -241,6 +244,13 @@ std::vector<std::string> pieces_for_day(const std::string& bytes, size_t chunk, 
 std::string edge_cases() {
   return "S01011900 another day\n"
          "S10261952 today\n"
+         "R**SUN    a reminder of today (a Sunday)\n"
+         "R**MON    a reminder of another day\n"
+         "R10SUN-1  today, the last Sunday of October\n"
+         "RE+49     Pentecost, another day\n"
+         "Remember the milk: a comment\n"
+         "R**26\n"
+         "R10261997 once, today, in DOS line ends\r\n"
          "B0101    CRLF, another day\r\n"
          "S1026    CRLF, today\r\n"
          "S0101 a lone\rcarriage return\n"
