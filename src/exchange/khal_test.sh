@@ -41,4 +41,18 @@ grep -q '2027-03-15' <<<"$listed" || fail "the birthday is not on the 15th: $lis
 [ "$(grep -c 'Jane Doe' <<<"$listed")" -eq 1 ] || fail "the birthday shows more than once: $listed"
 july=$(khal_ list 2027-07-04 1d)
 grep -q 'In 1777' <<<"$july" || fail "Independence Day's year is not the corrected one: $july"
-echo "khal keeps one event for each corrected record"
+
+# Reminders, as khal expands their rules and dates: May 2027.
+rm -rf "$work/calendar"/*
+printf 'R05SUN+2  Mother'"'"'s Day\nR**FRI-1  Last Friday\nRE+49     Pentecost\nR**-1     Month end\n' > "$work/reminders.own"
+SOURCE_DATE_EPOCH=1767225600 "$zorvbook" export "$work/reminders.own" > "$work/reminders.ics"
+khal_ import --batch -a zorv "$work/reminders.ics" || fail "khal does not import the reminders"
+may=$(khal_ list 2027-05-01 31d)
+for expected in "2027-05-09:Mother's Day" "2027-05-28:Last Friday" "2027-05-16:Pentecost" \
+                "2027-05-31:Month end"; do
+  day=${expected%%:*} text=${expected#*:}
+  sed -n "/^[A-Za-z]*, $day/,/^[A-Za-z]*, /p" <<<"$may" | grep -qF "$text" ||
+    fail "khal does not show $text on $day: $may"
+done
+[ "$(grep -c 'Last Friday' <<<"$may")" -eq 1 ] || fail "khal shows more than one last Friday: $may"
+echo "khal keeps one event for each corrected record, and expands reminders as ZORV does"
