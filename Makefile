@@ -10,6 +10,10 @@ ifeq ($(SANITIZE),1)
 TEST_DIR := build/sanitize
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+else ifeq ($(SANITIZE),thread)
+TEST_DIR := build/tsan
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=thread -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 else
 # The optimised build that ships (Release, with link-time optimisation).
 TEST_DIR := build/test

@@ -91,8 +91,11 @@ timed "start-up vs the same program, static PIE" 300 "$zorv -F26101997" "$work/h
 timed "start-up at login (no -F) vs the static PIE" 300 "$zorv" "$work/hello-static" 1.05
 cd "$work"
 size_big=$(du -m "$work/big/big.own" | cut -f1)
-timed "datebook: $size_big MB, 1,000,000 records vs wc -l" 100 "$zorv -F26101997 -libdir=$work/big" "wc -l $work/big/big.own" 1.0
-timed "datebook vs a bare 128 KiB read() loop (floor)" 100 "$zorv -F26101997 -libdir=$work/big" "$work/read_loop $work/big/big.own" 0
+# The big datebook is read in two parts at once, each scanned while the
+# kernel copies the other: faster than counting its lines, and than one
+# thread that only reads it.
+timed "datebook: $size_big MB, 1,000,000 records vs wc -l" 100 "$zorv -F26101997 -libdir=$work/big" "wc -l $work/big/big.own" 0.9
+timed "datebook: $size_big MB vs a bare 128 KiB read() loop" 100 "$zorv -F26101997 -libdir=$work/big" "$work/read_loop $work/big/big.own" 1.0
 timed "datebook, 1% of its lines reminders, vs without" 100 "$zorv -F26101997 -libdir=$work/reminders" "$zorv -F26101997 -libdir=$work/big" 1.1
 timed "library: 3,000 files, 2,250 read vs cat of them" 60 "$zorv -F26101997 -libdir=$work/many" "cat $many_read" 0.33
 # One reading of the library for a year of days, against check's one
@@ -109,8 +112,19 @@ memory "peak memory, export of 1,000,000 records vs 64 MiB" "$("$work/peak_rss" 
 memory "peak memory, $size_big MB datebook vs 1,024 KiB" "$(peak "$work/big")" 1024 1.0
 memory "peak memory, 3,000-file library vs 1,056 KiB" "$(peak "$work/many")" 1056 1.0
 
+# The scan ZORV chooses here, as it does: AVX-512 (with BMI1 and BMI2), else
+# AVX2 (with them), else SSE2 on x86-64, else the portable one.
+flags=" $(grep -m1 '^flags' /proc/cpuinfo 2>/dev/null | cut -d: -f2) "
+has() { [[ $flags == *" $1 "* ]]; }
+if has avx512bw && has bmi1 && has bmi2; then scan=AVX-512
+elif has avx2 && has bmi1 && has bmi2; then scan=AVX2
+elif [ "$(uname -m)" = x86_64 ]; then scan=SSE2
+else scan=portable
+fi
+
 echo
 echo "ZORV benchmarks: $rounds rounds each; ratio = ZORV / reference (median of the rounds, their spread), lower is better"
+echo "this machine: the $scan scan, $(nproc) processors for ZORV ($(uname -m))"
 awk -F'|' '
 BEGIN { printf "%-60s %10s %10s %6s %13s %6s\n", "", "ZORV", "reference", "ratio", "spread", "goal" }
 {

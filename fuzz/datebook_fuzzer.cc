@@ -1,21 +1,60 @@
 // Fuzzes the datebook reader: the input's bytes are a datebook file, read
 // on a date and with switches taken from its first two bytes; birthdays,
-// events and reminders are kept and listed.
+// events and reminders are kept and listed. The file is read twice, in one
+// part and in two at once (as a big file is), and what each shows must be
+// the same.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "datebook/day_pieces.h"
 #include "datebook/lists.h"
 #include "datebook/reader.h"
 
 using namespace zorv;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FILE* const sink = fopen("/dev/null", "w");
+namespace {
+
+// What a run shows of the file: its messages and the lists of its table,
+// which starts with `already` entries.
+std::string shown(const char* path, const Settings& settings, const ShownDate& date, size_t already,
+                  bool two_parts) {
   static EntryTable table;
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  if (out == nullptr) abort();
+  table.count = already;
+  for (size_t i = 0; i < table.count; ++i) {
+    DatebookEntry& entry = table.entries[i];
+    entry = DatebookEntry{};
+    entry.kind = EntryKind::birthday;
+    entry.year = 1952;
+    entry.feed_after_text = true;
+    set_record_text(entry, "x", 1);
+  }
+  const uint64_t was = read_in_two_parts_from(two_parts ? 1 : ~uint64_t{0});
+  DayReading reading(out, settings, date, table);
+  read_datebook_file(reading, path, "fuzz.own");
+  read_in_two_parts_from(was);
+  print_entries(out, table, EntryKind::birthday);
+  print_entries(out, table, EntryKind::event);
+  print_entries(out, table, EntryKind::reminder);
+  fclose(out);
+  std::string result(text, size);
+  free(text);
+  return result;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int fd = memfd_create("datebook", MFD_CLOEXEC);
   if (fd < 0) return 0;
   for (size_t written = 0; written < size;) {
@@ -35,20 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A whole date, from 2020 to 2027: the weekday and Easter of reminders.
   const ShownDate date =
       shown_date(2020 + ((second >> 1) & 7), 1 + (first >> 4) % 12, 1 + (first & 0x0C) * 7 / 4);
-  table.count = (first & 0x80) ? entry_table_max - 1 : 0;  // sometimes one entry short of full
-  for (size_t i = 0; i < table.count; ++i) {
-    DatebookEntry& entry = table.entries[i];
-    entry = DatebookEntry{};
-    entry.kind = EntryKind::birthday;
-    entry.year = 1952;
-    entry.feed_after_text = true;
-    set_record_text(entry, "x", 1);
+  // Sometimes a few entries short of full, so that the table fills in
+  // either part, or at the cut.
+  const size_t already = (first & 0x80) ? entry_table_max - 1 - (second >> 4) % 8 : 0;
+  if (shown(path, settings, date, already, false) != shown(path, settings, date, already, true)) {
+    abort();
   }
-  DayReading reading(sink, settings, date, table);
-  read_datebook_file(reading, path, "fuzz.own");
-  print_entries(sink, table, EntryKind::birthday);
-  print_entries(sink, table, EntryKind::event);
-  print_entries(sink, table, EntryKind::reminder);
   close(fd);
   return 0;
 }

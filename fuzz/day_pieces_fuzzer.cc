@@ -40,7 +40,7 @@ struct Bytes {
   }
 };
 
-using PieceReader = bool (*)(TextReader&, const DayDigits&, const char*&, size_t&);
+using PieceReader = bool (*)(TextStream&, const DayDigits&, const char*&, size_t&);
 
 std::vector<std::string> pieces(Bytes source, LineByteScan scan, const DayDigits& day,
                                 PieceReader next) {

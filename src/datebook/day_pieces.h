@@ -68,13 +68,17 @@ inline bool is_for_another_day(const char* line, size_t length, const DayDigits&
 /// piece but those for another day. Whole lines for another day are passed
 /// over in the reader's buffer, without a call or a copy each. Returns
 /// false at the end of the file.
-bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& piece,
+bool next_piece_for_day(TextStream& reader, const DayDigits& day, const char*& piece,
                         size_t& length);
 
 /// next_piece_for_day() one piece at a time, by next_line() alone: the
 /// reference that the fast way is tested against.
-bool next_piece_for_day_by_pieces(TextReader& reader, const DayDigits& day, const char*& piece,
+bool next_piece_for_day_by_pieces(TextStream& reader, const DayDigits& day, const char*& piece,
                                   size_t& length);
+
+/// Hands one piece of a line to the sink as the line it is: a message's
+/// text, a record read from it, nothing for a comment.
+void hand_on_piece(const char* piece, size_t length, Place place, DatebookSink& sink);
 
 /// Reads the datebook path, relative to the directory dir_fd unless
 /// absolute, into sink: every piece when day is null, else only those that
@@ -82,6 +86,11 @@ bool next_piece_for_day_by_pieces(TextReader& reader, const DayDigits& day, cons
 /// listing that it is a regular file (TextReader::Check::as_listed).
 ReadOutcome read_datebook_at(int dir_fd, const char* path, DatebookSink& sink, const ShownDate* day,
                              bool listed_as_regular);
+
+/// Makes read_datebook_at() read a file for a day in two parts at once from
+/// size bytes on (4 MiB unless a test asks for less); returns the size it
+/// read so from before. Not while a reading is under way.
+uint64_t read_in_two_parts_from(uint64_t size);
 
 }  // namespace zorv
 

@@ -1,5 +1,10 @@
 #include "datebook/reader.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -9,10 +14,7 @@
 
 namespace zorv {
 
-namespace {
-
-// Hands one piece to the sink as the line it is.
-void dispatch(const char* piece, size_t length, Place place, DatebookSink& sink) {
+void hand_on_piece(const char* piece, size_t length, Place place, DatebookSink& sink) {
   switch (line_kind(piece[0])) {
     case EntryKind::message: {
       const char* text;
@@ -32,45 +34,207 @@ void dispatch(const char* piece, size_t length, Place place, DatebookSink& sink)
   }
 }
 
+namespace {
+
 // The place of the piece after one that starts at place, the reader now
 // standing after it.
-Place after(const char* piece, size_t length, Place place, const TextReader& reader) {
+Place after(const char* piece, size_t length, Place place, const TextStream& reader) {
   return piece[length - 1] == '\n' ? Place{place.line + 1, 1, reader.offset()}
                                    : Place{place.line, place.column + length, reader.offset()};
 }
 
-ReadOutcome outcome_of(const TextReader& reader) {
+ReadOutcome outcome_of(const TextStream& reader) {
   if (reader.not_regular()) return ReadOutcome{ReadStatus::not_regular, 0};
   return reader.error() != 0 ? ReadOutcome{ReadStatus::read_error, reader.error()}
                              : ReadOutcome{ReadStatus::read, 0};
 }
 
-ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day) {
+// The pieces for the day from the stream on, handed to the sink while it
+// wants more. False once it is full: the file ends, the piece just read
+// discarded (and so are the lines for other days passed over before it).
+bool deliver_for_day(TextStream& stream, const DayDigits& digits, DatebookSink& sink) {
   const char* piece;
   size_t length;
+  while (next_piece_for_day(stream, digits, piece, length)) {
+    if (sink.full()) return false;
+    hand_on_piece(piece, length, Place{0, 0, 0}, sink);
+  }
+  return true;
+}
+
+// A big file is read in two parts at once: the kernel's copy of one part
+// overlaps the scan of the other, and a datebook of 45 MB is read in less
+// time than one thread takes only to read() it.
+uint64_t two_part_size = uint64_t{4} << 20;
+
+// A stretch of an open file, [at, end), as a TextStream source: pread(), so
+// that two of them share the file. It ends early once stop is set.
+struct FilePart {
+  int fd;
+  uint64_t at;
+  uint64_t end;
+  const std::atomic<bool>* stop;
+
+  static ssize_t read(void* context, char* buffer, size_t size) {
+    FilePart& part = *static_cast<FilePart*>(context);
+    const uint64_t left = part.end - part.at;
+    if (left == 0 || (part.stop != nullptr && part.stop->load(std::memory_order_relaxed))) return 0;
+    const ssize_t n =
+        pread(part.fd, buffer, size < left ? size : left, static_cast<off_t>(part.at));
+    if (n > 0) part.at += static_cast<uint64_t>(n);
+    return n;
+  }
+};
+
+// Where the second part starts: the first line start after the middle of
+// the file, found in at most room bytes from it read into buffer. 0 when
+// there is none so near (a line that long, or none after it) or the read
+// fails: the file is read in one part.
+uint64_t find_cut(int fd, uint64_t size, char* buffer, size_t room) {
+  constexpr size_t step = 4096;  // a page: most lines end well within it
+  uint64_t at = size / 2;
+  const uint64_t last = at + room;
+  while (at < size && at < last) {
+    const uint64_t left = (size < last ? size : last) - at;
+    const ssize_t n = pread(fd, buffer, left < step ? left : step, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return 0;
+    if (const void* feed = memchr(buffer, '\n', static_cast<size_t>(n))) {
+      const uint64_t cut = at + static_cast<uint64_t>(static_cast<const char*>(feed) - buffer) + 1;
+      return cut < size ? cut : 0;
+    }
+    at += static_cast<uint64_t>(n);
+  }
+  return 0;
+}
+
+// The second part, read on a thread of its own. The pieces that can change
+// what is shown (every one but a comment's) are kept in order, a length
+// byte and the bytes each, while they fit; where the next does not, the
+// thread stops and leaves it waiting, and the stream stands after it.
+struct SecondPart {
+  SecondPart(char* buffer, size_t size, const DayDigits& day) : stream(buffer, size), digits(day) {}
+
+  TextStream stream;
+  const DayDigits& digits;
+  FilePart source{};
+  std::atomic<bool> stop{false};  // nothing more is wanted
+  bool ended = false;             // read to its end: nothing waits
+  const char* waiting = nullptr;
+  size_t waiting_length = 0;
+  size_t used = 0;
+  unsigned char kept[32 * 1024];
+
+  static void* read(void* context) {
+    SecondPart& part = *static_cast<SecondPart*>(context);
+    part.stream.open(FilePart::read, &part.source, TextStream::Start::inside);
+    const char* piece;
+    size_t length;
+    while (next_piece_for_day(part.stream, part.digits, piece, length)) {
+      if (line_kind(piece[0]) == EntryKind::comment) continue;
+      if (part.used + 1 + length > sizeof part.kept) {
+        part.waiting = piece;
+        part.waiting_length = length;
+        return nullptr;
+      }
+      part.kept[part.used++] = static_cast<unsigned char>(length);
+      memcpy(part.kept + part.used, piece, length);
+      part.used += length;
+    }
+    part.ended = true;
+    return nullptr;
+  }
+};
+
+// Starts a thread on a processor other than this one's. Left to itself the
+// scheduler starts it on this one, and keeps it there for the few
+// milliseconds a file takes: the two parts would only take turns. False
+// where there is no other processor to be had, or no thread.
+bool start_elsewhere(pthread_t& thread, void* (*run)(void*), void* context) {
+  cpu_set_t others;
+  if (sched_getaffinity(0, sizeof others, &others) != 0) return false;
+  const int here = sched_getcpu();
+  if (here >= 0 && here < CPU_SETSIZE) CPU_CLR(here, &others);
+  if (CPU_COUNT(&others) == 0) return false;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return false;
+  const bool started = pthread_attr_setaffinity_np(&attributes, sizeof others, &others) == 0 &&
+                       pthread_create(&thread, &attributes, run, context) == 0;
+  pthread_attr_destroy(&attributes);
+  return started;
+}
+
+// Reads the file in two parts, cut at a line start, each in half of the
+// reader's buffer: the first here, the second on a thread. Its pieces are
+// handed on after the first part's, with the same rule for a sink that
+// fills: pieces depend only on where lines start, so the sink is handed
+// what one reading of the file would hand it. Where there is no cut, or no
+// thread to be had, the file is read in one part.
+ReadOutcome deliver_in_two_parts(TextReader& reader, const DayDigits& digits, DatebookSink& sink) {
+  const int fd = reader.fd();
+  const uint64_t size = reader.known_size();
+  char* const buffer = reader.buffer();
+  const size_t half = reader.buffer_size() / 2;
+  SecondPart second(buffer + half, half, digits);
+  second.stream.use_scan(reader.scan());
+  const uint64_t cut = find_cut(fd, size, buffer + half, half);
+  pthread_t thread;
+  bool two = false;
+  if (cut != 0) {
+    second.source = FilePart{fd, cut, size, &second.stop};
+    two = start_elsewhere(thread, SecondPart::read, &second);
+  }
+
+  FilePart first_source{fd, 0, two ? cut : size, nullptr};
+  TextStream first(buffer, two ? half : reader.buffer_size());
+  first.use_scan(reader.scan());
+  first.open(FilePart::read, &first_source);
+  const bool wants_more = deliver_for_day(first, digits, sink);
+  if (!two) return outcome_of(first);
+  ReadOutcome outcome = outcome_of(first);
+  outcome.parts = 2;
+  const bool first_whole = wants_more && first.error() == 0;
+  if (!first_whole) second.stop.store(true, std::memory_order_relaxed);
+  pthread_join(thread, nullptr);
+  if (!first_whole) return outcome;
+
+  for (const unsigned char* at = second.kept; at < second.kept + second.used;) {
+    const size_t length = *at++;
+    if (sink.full()) break;
+    hand_on_piece(reinterpret_cast<const char*>(at), length, Place{0, 0, 0}, sink);
+    at += length;
+  }
+  if (!second.ended && !sink.full()) {
+    hand_on_piece(second.waiting, second.waiting_length, Place{0, 0, 0}, sink);
+    deliver_for_day(second.stream, digits, sink);
+  }
+  outcome = outcome_of(second.stream);
+  outcome.parts = 2;
+  return outcome;
+}
+
+ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day) {
   if (day != nullptr) {
     const ReminderDay reminders = reminder_day(*day, sink.wants_reminders());
     DayDigits digits = day_digits(*day);
     digits.reminders = &reminders;
-    while (next_piece_for_day(reader, digits, piece, length)) {
-      // Once the sink is full the file ends: the line just read is discarded
-      // (and so are the lines for other days passed over before it).
-      if (sink.full()) break;
-      dispatch(piece, length, Place{0, 0, 0}, sink);
-    }
+    if (reader.known_size() >= two_part_size) return deliver_in_two_parts(reader, digits, sink);
+    deliver_for_day(reader, digits, sink);
   } else {
+    const char* piece;
+    size_t length;
     Place place{1, 1, reader.offset()};
     while (reader.next_line(piece, length)) {
       if (sink.full()) break;
-      dispatch(piece, length, place, sink);
+      hand_on_piece(piece, length, place, sink);
       place = after(piece, length, place, reader);
     }
   }
   return outcome_of(reader);
 }
 
-ReadOutcome open_reader(TextReader& reader, int dir_fd, const char* path,
-                        TextReader::Check check = TextReader::Check::now) {
+ReadOutcome open_reader(TextStream& reader, int dir_fd, const char* path,
+                        TextStream::Check check = TextStream::Check::now) {
   switch (reader.open(path, dir_fd, check)) {
     case OpenStatus::opened: return ReadOutcome{ReadStatus::read, 0};
     case OpenStatus::cannot_open: return ReadOutcome{ReadStatus::cannot_open, errno};
@@ -79,7 +243,7 @@ ReadOutcome open_reader(TextReader& reader, int dir_fd, const char* path,
   return ReadOutcome{ReadStatus::not_regular, 0};
 }
 
-void deliver_pieces(TextReader& reader, PieceSink& sink) {
+void deliver_pieces(TextStream& reader, PieceSink& sink) {
   const char* piece;
   size_t length;
   Place place{1, 1, reader.offset()};
@@ -88,7 +252,7 @@ void deliver_pieces(TextReader& reader, PieceSink& sink) {
   }
 }
 
-// Bytes in memory as a TextReader source.
+// Bytes in memory as a TextStream source.
 struct MemorySource {
   const char* bytes;
   size_t size;
@@ -121,7 +285,7 @@ uint32_t date_columns(int32_t month, int32_t day) {
   return columns;
 }
 
-bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& piece,
+bool next_piece_for_day(TextStream& reader, const DayDigits& day, const char*& piece,
                         size_t& length) {
   for (;;) {
     // One comparison a line on the days that show only their own records:
@@ -131,14 +295,14 @@ bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& p
     const ReminderDay* reminders = day.reminders;
     if (day.also == day.today) {
       reader.skip_whole_lines<dated_line_min>(
-          [today = day.today, reminders](const char* line, size_t length) {
+          [today = day.today, reminders](const char* line, size_t line_length) {
             return is_dated_for_another_day(line, DayDigits{today, today, nullptr}) ||
-                   is_reminder_for_another_day(line, length, reminders);
+                   is_reminder_for_another_day(line, line_length, reminders);
           });
     } else {
-      reader.skip_whole_lines<dated_line_min>([day](const char* line, size_t length) {
+      reader.skip_whole_lines<dated_line_min>([day](const char* line, size_t line_length) {
         return is_dated_for_another_day(line, day) ||
-               is_reminder_for_another_day(line, length, day.reminders);
+               is_reminder_for_another_day(line, line_length, day.reminders);
       });
     }
     if (!reader.next_line(piece, length)) return false;
@@ -146,7 +310,7 @@ bool next_piece_for_day(TextReader& reader, const DayDigits& day, const char*& p
   }
 }
 
-bool next_piece_for_day_by_pieces(TextReader& reader, const DayDigits& day, const char*& piece,
+bool next_piece_for_day_by_pieces(TextStream& reader, const DayDigits& day, const char*& piece,
                                   size_t& length) {
   while (reader.next_line(piece, length)) {
     if (!is_for_another_day(piece, length, day)) return true;
@@ -163,11 +327,17 @@ __attribute__((noinline)) ReadOutcome read_datebook_at(int dir_fd, const char* p
   TextReader reader;
   const ReadOutcome opened =
       open_reader(reader, dir_fd, path,
-                  listed_as_regular ? TextReader::Check::as_listed : TextReader::Check::now);
+                  listed_as_regular ? TextStream::Check::as_listed : TextStream::Check::now);
   if (opened.status != ReadStatus::read) return opened;
   const ReadOutcome read = deliver(reader, sink, day);
   reader.close();
   return read;
+}
+
+uint64_t read_in_two_parts_from(uint64_t size) {
+  const uint64_t was = two_part_size;
+  two_part_size = size;
+  return was;
 }
 
 ReadOutcome read_datebook(const char* path, DatebookSink& sink, const ShownDate* day) {

@@ -1,6 +1,7 @@
 #include "datebook/reader.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -221,7 +222,7 @@ struct ChunkedBytes {
   }
 };
 
-using PieceReader = bool (*)(TextReader&, const DayDigits&, const char*&, size_t&);
+using PieceReader = bool (*)(TextStream&, const DayDigits&, const char*&, size_t&);
 
 std::vector<std::string> pieces_for_day(const std::string& bytes, size_t chunk, PieceReader next,
                                         LineByteScan scan = best_line_byte_scan()) {
@@ -301,8 +302,8 @@ TEST_P(FastReadingWithEveryScan, AgreesWithPieceByPiece) {
 INSTANTIATE_TEST_SUITE_P(DayPieces, FastReadingWithEveryScan,
                          testing::Values(LineByteScan::portable, LineByteScan::sse2,
                                          LineByteScan::avx2, LineByteScan::avx512),
-                         [](const testing::TestParamInfo<LineByteScan>& info) {
-                           return std::string(scan_name(info.param));
+                         [](const testing::TestParamInfo<LineByteScan>& scan_info) {
+                           return std::string(scan_name(scan_info.param));
                          });
 
 TEST(DayPieces, FastReadingAgreesWithPieceByPiece) {
@@ -325,6 +326,234 @@ TEST(DayPieces, FastReadingAgreesWithPieceByPiece) {
               pieces_for_day(bytes, bytes.size(), next_piece_for_day_by_pieces))
         << pad;
   }
+}
+
+// A big file is read for a day in two parts at once, cut at the first line
+// start after its middle. What the sink is handed must be what a reading of
+// the whole file piece by piece hands it, wherever the middle falls and
+// whenever the sink fills.
+
+// Every call a reading makes, to a sink that is full after `capacity`
+// records.
+class RecordingSink final : public DatebookSink {
+ public:
+  explicit RecordingSink(size_t capacity) : capacity_(capacity) {}
+  void message(const char* text, size_t length) override {
+    calls.push_back("message " + std::string(text, length));
+  }
+  void record(const RecordLine& record, Place) override {
+    char line[512];
+    calls.push_back("record " + std::string(line, write_record_line(record, line, sizeof line)));
+    ++records_;
+  }
+  bool full() const override { return records_ >= capacity_; }
+
+  std::vector<std::string> calls;
+
+ private:
+  size_t capacity_;
+  size_t records_ = 0;
+};
+
+const ShownDate two_part_day = shown_date(1997, 10, 26);
+
+// The reference: every piece of the file, one at a time, those for another
+// day passed over, the file ending at the first piece read once the sink is
+// full.
+std::vector<std::string> read_by_pieces(const std::string& bytes, size_t capacity) {
+  const ReminderDay reminders = reminder_day(two_part_day, true);
+  DayDigits day = day_digits(two_part_day);
+  day.reminders = &reminders;
+  RecordingSink sink(capacity);
+  PieceVisitor visit([&](const char* piece, size_t length, Place) {
+    if (is_for_another_day(piece, length, day)) return true;
+    if (sink.full()) return false;
+    hand_on_piece(piece, length, Place{0, 0, 0}, sink);
+    return true;
+  });
+  read_pieces(bytes.data(), bytes.size(), visit);
+  return sink.calls;
+}
+
+struct Reading {
+  std::vector<std::string> calls;
+  ReadOutcome outcome;
+};
+
+// The reading of the file for the day, in two parts from `from` bytes on.
+Reading read_for_day(const std::string& bytes, size_t capacity, uint64_t from = 1) {
+  TempDir dir;
+  const std::string path = dir.write("big.own", bytes);
+  const uint64_t was = read_in_two_parts_from(from);
+  RecordingSink sink(capacity);
+  const ReadOutcome outcome = read_datebook(path.c_str(), sink, &two_part_day);
+  read_in_two_parts_from(was);
+  return Reading{sink.calls, outcome};
+}
+
+// Comment lines of exactly `length` bytes (0, or at least 2).
+std::string comment_lines(size_t length) {
+  std::string lines;
+  while (length - lines.size() > 101) lines += "#" + std::string(98, '-') + "\n";
+  if (length > lines.size()) lines += "#" + std::string(length - lines.size() - 2, '-') + "\n";
+  return lines;
+}
+
+// head, middle and tail, with comment lines before and after them so that
+// the file's middle byte (its size / 2) is byte `at` of middle.
+std::string with_middle_at(const std::string& head, const std::string& middle, size_t at,
+                           const std::string& tail) {
+  std::string front = head;
+  for (;;) {
+    const size_t middle_offset = front.size() + at;
+    const size_t used = front.size() + middle.size() + tail.size();
+    if (2 * middle_offset >= used + 2) {
+      const std::string bytes = front + middle + tail + comment_lines(2 * middle_offset - used);
+      EXPECT_EQ(bytes.size() / 2, front.size() + at);
+      return bytes;
+    }
+    front = comment_lines(300) + front;
+  }
+}
+
+// Where the second part starts: after the first line feed from the middle
+// on; 0 for one part.
+size_t cut_of(const std::string& bytes) {
+  const size_t feed = bytes.find('\n', bytes.size() / 2);
+  return feed == std::string::npos || feed + 1 == bytes.size() ? 0 : feed + 1;
+}
+
+TEST(TwoParts, WhereverTheMiddleFalls) {
+  const std::string today =
+      "B10261952 a birthday today\n"
+      "!         a message\n"
+      "R**SUN    a Sunday's reminder\n";
+  const std::string long_line =
+      "S0101" + std::string(249, 'y') + "B10261952 from the line's second piece\n";
+  const std::string crlf = "S1026    today, in DOS line ends\r\n";
+  const std::string split_crlf = "S1026" + std::string(249, 'x') + "\r\n";  // 254 + a lone feed
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"inside a long line's first piece", with_middle_at(today, long_line, 100, today)},
+      {"inside a long line's second piece", with_middle_at(today, long_line, 270, today)},
+      {"at a carriage return before its line feed",
+       with_middle_at(today, crlf, crlf.size() - 2, crlf + today)},
+      {"at the line feed of a CR LF", with_middle_at(today, crlf, crlf.size() - 1, crlf + today)},
+      {"at the CR LF after 254 characters",
+       with_middle_at(today, split_crlf, split_crlf.size() - 2, split_crlf + today)},
+      {"exactly at a line start", with_middle_at(today, "B10261952 the middle\n", 0, today)},
+      {"at a line feed", with_middle_at(today, "B10261952 the middle\n", 20, today)},
+      {"in the edge cases", with_middle_at(edge_cases() + "\n", today, 10, edge_cases())},
+      {"just after a byte-order mark", mark + "!         a\n!         b\n"},
+      {"inside a byte-order mark's line", mark + "\n!b\n"},
+      {"before a byte-order mark that is not at the start",
+       with_middle_at(today, "!         just before the cut\n", 3,
+                      mark + "!         not a message\n" + today)},
+      {"with no line feed at all", "B10261952 " + std::string(1000, 'x')},
+      {"with one line feed, at the end", "B10261952 " + std::string(1000, 'x') + "\n"},
+      {"with the last line unended", with_middle_at(today, today, 5, "B10261952 the last")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading reading = read_for_day(c.bytes, 1000);
+    EXPECT_EQ(reading.outcome.status, ReadStatus::read);
+    EXPECT_EQ(reading.outcome.parts, cut_of(c.bytes) != 0 ? 2 : 1);
+    EXPECT_EQ(reading.calls, read_by_pieces(c.bytes, 1000));
+    EXPECT_FALSE(reading.calls.empty());
+  }
+  // The mark that starts the second part is no mark: its line is a comment.
+  const std::string inside =
+      with_middle_at("", "!         just before the cut\n", 3, mark + "!         no\n");
+  EXPECT_EQ(inside.substr(cut_of(inside), 3), mark);
+  EXPECT_EQ(read_for_day(inside, 1000).calls,
+            std::vector<std::string>{"message just before the cut\n"});
+}
+
+// The file ends once the sink is full, the piece just read discarded: in the
+// first part, exactly at the cut, in the second, or never.
+TEST(TwoParts, SinkThatFills) {
+  const std::string head = "B10261952 first\n!         one\nS1026     second\n!         two\n";
+  const std::string middle = "B10261952 third, the last line before the cut\n";
+  const std::string tail =
+      "!         after the cut\nB10261952 fourth\n!         three\n"
+      "S10261997 fifth\nR**SUN    sixth\n!         four\n";
+  const std::string bytes = with_middle_at(head, middle, 10, tail);
+  ASSERT_EQ(bytes.find(tail), cut_of(bytes));  // three records before the cut
+  for (size_t capacity = 0; capacity <= 7; ++capacity) {
+    SCOPED_TRACE(capacity);
+    const Reading reading = read_for_day(bytes, capacity);
+    EXPECT_EQ(reading.outcome.parts, 2);
+    EXPECT_EQ(reading.calls, read_by_pieces(bytes, capacity));
+  }
+  EXPECT_EQ(read_by_pieces(bytes, 3).back(),
+            "record B10261952 third, the last line before the cut");
+}
+
+// More of the second part for the day than the thread keeps for it: the
+// rest is read after what it kept.
+TEST(TwoParts, SecondPartOfManyLinesForTheDay) {
+  std::string many;
+  for (int i = 0; i < 3000; ++i) {
+    many += "!         message " + std::to_string(i) + " of the second part\n";
+    if (i % 7 == 0) many += "B10261952 birthday " + std::to_string(i) + "\n";
+  }
+  const std::string bytes = with_middle_at(many, "!the middle\n", 0, many);
+  for (const size_t capacity : {100, 430, 1000}) {
+    SCOPED_TRACE(capacity);
+    const Reading reading = read_for_day(bytes, capacity);
+    EXPECT_EQ(reading.outcome.parts, 2);
+    EXPECT_EQ(reading.calls, read_by_pieces(bytes, capacity));
+  }
+}
+
+// Below the size, or without another processor to read on, a file is read
+// in one part, with the same result.
+TEST(TwoParts, OnePart) {
+  const std::string bytes = with_middle_at(edge_cases() + "\n", "!middle\n", 0, edge_cases());
+  const std::vector<std::string> expected = read_by_pieces(bytes, 1000);
+  EXPECT_EQ(read_for_day(bytes, 1000, bytes.size() + 1).outcome.parts, 1);
+  EXPECT_EQ(read_for_day(bytes, 1000, bytes.size() + 1).calls, expected);
+  EXPECT_EQ(read_for_day(bytes, 1000, bytes.size()).outcome.parts, 2);
+
+  cpu_set_t allowed, here;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  CPU_ZERO(&here);
+  CPU_SET(sched_getcpu(), &here);
+  ASSERT_EQ(sched_setaffinity(0, sizeof here, &here), 0);
+  const Reading alone = read_for_day(bytes, 1000);
+  ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(alone.outcome.parts, 1);
+  EXPECT_EQ(alone.calls, expected);
+}
+
+// What ZORV shows of a file whose table fills in its second part.
+TEST_F(DatebookTest, TwoPartsShowWhatOnePartShows) {
+  std::string half;
+  for (int i = 0; i < 150; ++i) {
+    half += "B1026" + std::to_string(1900 + i) + " birthday " + std::to_string(i) + "\n";
+    half += "!         message " + std::to_string(i) + "\n";
+    half += "S10251997 another day's event\n";
+  }
+  const std::string bytes = with_middle_at(half, "S10261997 the middle\n", 4, half);
+  const uint64_t was = read_in_two_parts_from(bytes.size() + 1);
+  read(bytes);
+  read_in_two_parts_from(1);
+  const std::string one_part = output();
+  const size_t one_part_count = table_->count;
+  ASSERT_EQ(one_part_count, entry_table_max);
+  std::vector<std::string> one_part_kept;
+  for (size_t i = 0; i < one_part_count; ++i) one_part_kept.push_back(kept(i));
+
+  table_->count = 0;
+  read(bytes);
+  read_in_two_parts_from(was);
+  EXPECT_EQ(output(), one_part + one_part);
+  ASSERT_EQ(table_->count, one_part_count);
+  for (size_t i = 0; i < one_part_count; ++i) EXPECT_EQ(kept(i), one_part_kept[i]) << i;
 }
 
 }  // namespace

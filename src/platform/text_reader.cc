@@ -13,7 +13,7 @@ namespace zorv {
 // A piece is decided from at most this many bytes: 254 characters, or 253
 // and a carriage return and line feed, or 254 and a line feed.
 static constexpr size_t window = text_piece_max + 2;
-static_assert(window <= TextReader::read_room);
+static_assert(window <= TextStream::read_room);
 
 // fstat(): glibc makes it newfstatat(fd, "", AT_EMPTY_PATH), which looks up
 // the empty path in the kernel; the plain system call, where there is one,
@@ -26,11 +26,11 @@ static int file_status(int fd, struct stat& status) {
 #endif
 }
 
-ssize_t TextReader::read_file(void* context, char* buffer, size_t size) {
+ssize_t TextStream::read_file(void* context, char* buffer, size_t size) {
   return ::read(*static_cast<int*>(context), buffer, size);
 }
 
-OpenStatus TextReader::open(const char* path, int dir_fd, Check check) {
+OpenStatus TextStream::open(const char* path, int dir_fd, Check check) {
   close();
   int fd;
   do {
@@ -48,7 +48,7 @@ OpenStatus TextReader::open(const char* path, int dir_fd, Check check) {
   return OpenStatus::opened;
 }
 
-bool TextReader::check_regular() {
+bool TextStream::check_regular() {
   unchecked_ = false;
   struct stat status;
   if (file_status(fd_, status) != 0 || !S_ISREG(status.st_mode)) return false;
@@ -58,7 +58,7 @@ bool TextReader::check_regular() {
   return true;
 }
 
-void TextReader::open(Source source, void* context) {
+void TextStream::open(Source source, void* context, Start start) {
   if (source != read_file) {
     size_ = no_size;
     unchecked_ = false;
@@ -71,12 +71,13 @@ void TextReader::open(Source source, void* context) {
   error_ = 0;
   begin_ = end_ = 0;
   fill();
-  if (end_ - begin_ >= 3 && memcmp(buffer_ + begin_, "\xEF\xBB\xBF", 3) == 0) {
+  if (start == Start::file && end_ - begin_ >= 3 &&
+      memcmp(buffer_ + begin_, "\xEF\xBB\xBF", 3) == 0) {
     begin_ += 3;  // byte-order mark
   }
 }
 
-void TextReader::close() {
+void TextStream::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   source_ = nullptr;
@@ -84,7 +85,7 @@ void TextReader::close() {
   begin_ = end_ = 0;
 }
 
-void TextReader::fill() {
+void TextStream::fill() {
   if (at_end_) return;
   // What is left is less than a window, as fill() is only called then; it
   // goes just before read_room (or to the front, were it ever more).
@@ -93,8 +94,8 @@ void TextReader::fill() {
   memmove(buffer_ + to, buffer_ + begin_, left);
   begin_ = to;
   end_ = to + left;
-  while (end_ < block_size) {
-    const ssize_t n = source_(context_, buffer_ + end_, block_size - end_);
+  while (end_ < block_) {
+    const ssize_t n = source_(context_, buffer_ + end_, block_ - end_);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n < 0) error_ = errno;
@@ -105,7 +106,7 @@ void TextReader::fill() {
     read_ += static_cast<uint64_t>(n);
     // A whole block of a file listed as regular: make sure it is one before
     // reading on, and learn its size.
-    if (unchecked_ && end_ == block_size && !check_regular()) {
+    if (unchecked_ && end_ == block_ && !check_regular()) {
       not_regular_ = true;
       at_end_ = true;
       begin_ = end_ = 0;
@@ -119,7 +120,7 @@ void TextReader::fill() {
   }
 }
 
-bool TextReader::next_line(const char*& piece, size_t& length) {
+bool TextStream::next_line(const char*& piece, size_t& length) {
   if (end_ - begin_ < window && !at_end_) fill();
   const size_t available = end_ - begin_;
   if (available == 0) return false;

@@ -27,14 +27,16 @@ constexpr size_t text_piece_max = 254;
 
 enum class OpenStatus : uint8_t { opened, cannot_open, not_regular };
 
-class TextReader {
+/// The reading itself, in a buffer of the caller's: a block aligned to 64
+/// bytes, a multiple of 64 and at least two read_rooms long.
+class TextStream {
  public:
-  TextReader() = default;
-  TextReader(const TextReader&) = delete;
-  TextReader& operator=(const TextReader&) = delete;
-  ~TextReader() { close(); }
+  TextStream(char* buffer, size_t size) : buffer_(buffer), block_(size) {}
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+  ~TextStream() { close(); }
 
-  /// The bytes the reader holds at a time.
+  /// The bytes TextReader holds at a time.
   static constexpr size_t block_size = 1 << 17;
 
   /// The front of the buffer, where the unread end of the last block (less
@@ -44,7 +46,7 @@ class TextReader {
   /// aligned so is a few percent slower.
   static constexpr size_t read_room = 256;
 
-  /// The bytes the reader asks read() for at a time.
+  /// The bytes TextReader asks read() for at a time.
   static constexpr size_t read_size = block_size - read_room;
 
   /// Where the bytes come from: like read(), the bytes written to buffer (at
@@ -65,12 +67,17 @@ class TextReader {
   /// does not block). On cannot_open, errno says why.
   OpenStatus open(const char* path, int dir_fd = AT_FDCWD, Check check = Check::now);
 
+  /// Whether a byte-order mark at the start of a source is skipped: only at
+  /// the start of a file, not of a part of one that starts further on.
+  enum class Start : uint8_t { file, inside };
+
   /// Reads from a source of the caller's instead of a file.
-  void open(Source source, void* context);
+  void open(Source source, void* context, Start start = Start::file);
 
   /// The scan skip_whole_lines() uses: the best the processor has, unless a
   /// test asks for another (which must be available).
   void use_scan(LineByteScan scan) { scan_ = scan; }
+  LineByteScan scan() const { return scan_; }
 
   /// The next piece of a line: 1 to text_piece_max bytes, ending in a line
   /// feed unless the line was longer or the file ends without one. The bytes
@@ -99,6 +106,17 @@ class TextReader {
   /// nothing of it was delivered.
   bool not_regular() const { return not_regular_; }
 
+  /// The file opened by path, or -1.
+  int fd() const { return fd_; }
+
+  /// The size of the file opened by path, once fstat() has told it (on
+  /// open(), or after a block read as_listed); else 0.
+  uint64_t known_size() const { return size_ == no_size ? 0 : size_; }
+
+  /// The buffer and its size.
+  char* buffer() const { return buffer_; }
+  size_t buffer_size() const { return block_; }
+
   void close();
 
  private:
@@ -124,6 +142,12 @@ class TextReader {
   __attribute__((target("avx512bw,bmi,bmi2"))) void skip_avx512(Skippable& skippable);
 #endif
 
+  // The scan reads 64 bytes at a time from multiples of 64 in the buffer,
+  // never past its end; what it finds beyond end_ is not used. Aligned, each
+  // 64 bytes are one cache line: unaligned, every load of the scan would
+  // span two, and the whole run was 1.5% slower.
+  char* const buffer_;
+  const size_t block_;
   Source source_ = nullptr;
   void* context_ = nullptr;
   int fd_ = -1;
@@ -137,16 +161,20 @@ class TextReader {
   LineByteScan scan_ = best_line_byte_scan();
   size_t begin_ = 0;  // first byte not yet delivered
   size_t end_ = 0;    // one past the last byte read
-  // The scan reads 64 bytes at a time from multiples of 64 in the buffer,
-  // never past its end; what it finds beyond end_ is not used. Aligned, each
-  // 64 bytes are one cache line: unaligned, every load of the scan would
-  // span two, and the whole run was 1.5% slower.
   static_assert(block_size % 64 == 0 && read_room % 64 == 0);
-  alignas(64) char buffer_[block_size];
+};
+
+/// A TextStream with a block of its own.
+class TextReader : public TextStream {
+ public:
+  TextReader() : TextStream(own_, block_size) {}
+
+ private:
+  alignas(64) char own_[block_size];
 };
 
 template <size_t shortest, class Skippable>
-void TextReader::skip_whole_lines(Skippable&& skippable) {
+void TextStream::skip_whole_lines(Skippable&& skippable) {
   static_assert(shortest >= 1 && shortest <= text_piece_max);
   switch (scan_) {
 #if defined(__x86_64__)
@@ -160,18 +188,18 @@ void TextReader::skip_whole_lines(Skippable&& skippable) {
 
 #if defined(__x86_64__)
 template <size_t shortest, class Skippable>
-void TextReader::skip_avx2(Skippable& skippable) {
+void TextStream::skip_avx2(Skippable& skippable) {
   skip_with<shortest>(line_bytes_avx2, skippable);
 }
 
 template <size_t shortest, class Skippable>
-void TextReader::skip_avx512(Skippable& skippable) {
+void TextStream::skip_avx512(Skippable& skippable) {
   skip_with<shortest>(line_bytes_avx512, skippable);
 }
 #endif
 
 template <size_t shortest, class Skippable>
-bool TextReader::skip_feeds(uint64_t feeds, const char* base, const char*& line,
+bool TextStream::skip_feeds(uint64_t feeds, const char* base, const char*& line,
                             Skippable& skippable) {
   while (feeds != 0) {
     const char* feed = base + __builtin_ctzll(feeds);
@@ -185,14 +213,15 @@ bool TextReader::skip_feeds(uint64_t feeds, const char* base, const char*& line,
 }
 
 template <size_t shortest, class LineBytes, class Skippable>
-void TextReader::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
+void TextStream::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
   Skippable skippable = caller_skippable;  // a copy the compiler can keep in registers
+  char* const buffer = buffer_;            // and the buffer, which skippable cannot move
   // 64 bytes at a time from multiples of 64 in the buffer; in the first
   // word the bits before begin_ are cleared, in the last those from end_ on.
   size_t chunk = begin_ / 64 * 64;
   if (chunk >= end_) return;
   const size_t full_end = end_ / 64 * 64;  // chunks below this are whole
-  const char* line = buffer_ + begin_;
+  const char* line = buffer + begin_;
 
   // Two whole chunks at a time while they hold no carriage return and no
   // NUL: then their line feeds are all there is to walk, and each walk is
@@ -200,14 +229,14 @@ void TextReader::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
   // with every special byte looked at; four at a time were no faster.
   uint64_t from = ~uint64_t{0} << (begin_ % 64);
   while (chunk + 128 <= full_end) {
-    const char* base = buffer_ + chunk;
+    const char* base = buffer + chunk;
     const LineBits low = line_bytes(base);
     const LineBits high = line_bytes(base + 64);
     const uint64_t low_feeds = low.feeds & from;
     if ((((low.special & from) ^ low_feeds) | (high.special ^ high.feeds)) != 0) break;
     if (!skip_feeds<shortest>(low_feeds, base, line, skippable) ||
         !skip_feeds<shortest>(high.feeds, base + 64, line, skippable)) {
-      begin_ = static_cast<size_t>(line - buffer_);
+      begin_ = static_cast<size_t>(line - buffer);
       return;
     }
     chunk += 128;
@@ -218,14 +247,14 @@ void TextReader::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
   // first carriage return or NUL, and then a stop at the line that holds it.
   for (; chunk < end_; chunk += 64) {
     const uint64_t valid = chunk < full_end ? from : from & ((uint64_t{1} << (end_ - chunk)) - 1);
-    const LineBits bits = line_bytes(buffer_ + chunk);
+    const LineBits bits = line_bytes(buffer + chunk);
     uint64_t feeds = bits.feeds & valid;
     const uint64_t others = (bits.special & valid) ^ feeds;
     if (others != 0) feeds &= (others & (~others + 1)) - 1;  // the feeds before the first
-    if (!skip_feeds<shortest>(feeds, buffer_ + chunk, line, skippable) || others != 0) break;
+    if (!skip_feeds<shortest>(feeds, buffer + chunk, line, skippable) || others != 0) break;
     from = ~uint64_t{0};
   }
-  begin_ = static_cast<size_t>(line - buffer_);
+  begin_ = static_cast<size_t>(line - buffer);
 }
 
 }  // namespace zorv

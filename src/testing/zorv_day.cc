@@ -38,11 +38,11 @@ std::vector<ShownEntry> zorv_entries_on(const std::string& library, int32_t year
       ShownEntry entry{kind, false, 0, line};
       // "In %4i ": the year right-aligned in four columns, or wider.
       static const std::regex in_year("^In +(-?[0-9]+) ");
-      std::smatch year;
-      if (std::regex_search(line, year, in_year)) {
+      std::smatch in;
+      if (std::regex_search(line, in, in_year)) {
         entry.year_shown = true;
-        entry.year = atoi(year[1].str().c_str());
-        entry.text = line.substr(static_cast<size_t>(year.length(0)));
+        entry.year = atoi(in[1].str().c_str());
+        entry.text = line.substr(static_cast<size_t>(in.length(0)));
       } else if (line.compare(0, 8, "        ") == 0) {
         entry.text = line.substr(8);  // a hidden year
       }

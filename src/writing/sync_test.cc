@@ -35,7 +35,7 @@ class FileMaker {
     static const char* const kinds[] = {"B", "S", "b", "s"};
     static const char* const years[] = {"    ", "1952", "  52", " -44", "2001"};
     static const char* const flags[] = {" ", "C", "c"};
-    char date[8];
+    char date[24];
     snprintf(date, sizeof date, "%02d%02d", 1 + number(3), 1 + number(3));
     return std::string(kinds[number(4)]) + date + years[number(5)] + flags[number(3)] + text();
   }

@@ -17,11 +17,12 @@
 #include "testing/temp_dir.h"
 #include "testing/unprivileged.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZORV_TEST_UNDER_ASAN 1
+// The sanitizers reserve more address space than a memory limit leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZORV_TEST_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZORV_TEST_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZORV_TEST_UNDER_SANITIZER 1
 #endif
 #endif
 
@@ -201,8 +202,8 @@ TEST(NothingLost, EndlessInputs) {
   EXPECT_EQ(endless.signal, 0);
   EXPECT_NE(endless.err.find("standard input holds more than 1 GiB"), std::string::npos)
       << endless.err;
-#ifdef ZORV_TEST_UNDER_ASAN
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#ifdef ZORV_TEST_UNDER_SANITIZER
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
 #endif
   // An input larger than the memory left: the program itself takes about
   // 48 MiB of address space, the limit leaves it 100 MB.
