@@ -65,8 +65,8 @@ TEST_P(EveryScan, MarksExactlyTheSpecialBytes) {
 INSTANTIATE_TEST_SUITE_P(LineBytes, EveryScan,
                          testing::Values(LineByteScan::portable, LineByteScan::sse2,
                                          LineByteScan::avx2, LineByteScan::avx512),
-                         [](const testing::TestParamInfo<LineByteScan>& info) {
-                           return std::string(scan_name(info.param));
+                         [](const testing::TestParamInfo<LineByteScan>& scan_info) {
+                           return std::string(scan_name(scan_info.param));
                          });
 
 }  // namespace
