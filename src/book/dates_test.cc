@@ -115,7 +115,9 @@ TEST(Dates, DaysAndMonths) {
     int32_t year = 0, month = 0;
     std::string why;
     EXPECT_EQ(parse_month_word(c.text, 2026, year, month, why), c.kind) << c.text;
-    if (c.kind == MonthWord::no_such) EXPECT_NE(why, "") << c.text;
+    if (c.kind == MonthWord::no_such) {
+      EXPECT_NE(why, "") << c.text;
+    }
     if (c.kind != MonthWord::month && c.kind != MonthWord::year) continue;
     EXPECT_EQ(year, c.year) << c.text;
     EXPECT_EQ(month, c.month) << c.text;
