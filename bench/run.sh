@@ -8,18 +8,27 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 repo=$PWD
-zorv="$PWD/build/release/ZORV"
-zorvbook="$PWD/build/release/zorvbook"
 work="$PWD/build/bench"
 rounds=${BENCH_ROUNDS:-5}
-mkdir -p "$work/empty" "$work/big" "$work/reminders" "$work/many" "$work/upcoming"
+mkdir -p "$work/empty" "$work/big" "$work/reminders" "$work/many" "$work/upcoming" "$work/bin"
 
-
-cc -O2 -o "$work/hello" bench/hello.c
-cc -O2 -static-pie -fPIE -o "$work/hello-static" bench/hello.c
+# A program as the linker writes it starts measurably slower than a copy
+# of it made by cp, so ZORV and the programs it is held against are all
+# timed from copies.
+timed_copy() {  # SOURCE NAME: the path of the copy
+  cp "$1" "$work/bin/$2.tmp" && mv -f "$work/bin/$2.tmp" "$work/bin/$2"
+  echo "$work/bin/$2"
+}
+cc -O2 -o "$work/hello.built" bench/hello.c
+cc -O2 -static-pie -fPIE -o "$work/hello-static.built" bench/hello.c
+cc -O2 -o "$work/read_loop.built" bench/read_loop.c
 cc -O2 -o "$work/peak_rss" bench/peak_rss.c
 cc -O2 -o "$work/compare" bench/compare.c
-cc -O2 -o "$work/read_loop" bench/read_loop.c
+zorv=$(timed_copy "$PWD/build/release/ZORV" ZORV)
+zorvbook=$(timed_copy "$PWD/build/release/zorvbook" zorvbook)
+hello=$(timed_copy "$work/hello.built" hello)
+hello_static=$(timed_copy "$work/hello-static.built" hello-static)
+read_loop=$(timed_copy "$work/read_loop.built" read_loop)
 cc -O2 -o "$work/make_datebook" bench/make_datebook.c
 cc -O2 -o "$work/make_library" bench/make_library.c
 cc -O2 -o "$work/make_vcards" bench/make_vcards.c
@@ -85,17 +94,17 @@ memory() {  # NAME KIB REFERENCE-KIB GOAL
 }
 
 cd "$work/empty"
-timed "start-up: -F26101997 vs one-line C program" 300 "$zorv -F26101997" "$work/hello" 1.0
-timed "start-up vs the same program, static PIE" 300 "$zorv -F26101997" "$work/hello-static" 1.05
+timed "start-up: -F26101997 vs one-line C program" 300 "$zorv -F26101997" "$hello" 1.0
+timed "start-up vs the same program, static PIE" 300 "$zorv -F26101997" "$hello_static" 1.05
 # A login run: today from the clock, in the time zone TZ names.
-timed "start-up at login (no -F) vs the static PIE" 300 "$zorv" "$work/hello-static" 1.05
+timed "start-up at login (no -F) vs the static PIE" 300 "$zorv" "$hello_static" 1.05
 cd "$work"
 size_big=$(du -m "$work/big/big.own" | cut -f1)
 # The big datebook is read in two parts at once, each scanned while the
 # kernel copies the other: faster than counting its lines, and than one
 # thread that only reads it.
 timed "datebook: $size_big MB, 1,000,000 records vs wc -l" 100 "$zorv -F26101997 -libdir=$work/big" "wc -l $work/big/big.own" 0.9
-timed "datebook: $size_big MB vs a bare 128 KiB read() loop" 100 "$zorv -F26101997 -libdir=$work/big" "$work/read_loop $work/big/big.own" 1.0
+timed "datebook: $size_big MB vs a bare 128 KiB read() loop" 100 "$zorv -F26101997 -libdir=$work/big" "$read_loop $work/big/big.own" 1.0
 timed "datebook, 1% of its lines reminders, vs without" 100 "$zorv -F26101997 -libdir=$work/reminders" "$zorv -F26101997 -libdir=$work/big" 1.1
 timed "library: 3,000 files, 2,250 read vs cat of them" 60 "$zorv -F26101997 -libdir=$work/many" "cat $many_read" 0.33
 # One reading of the library for a year of days, against check's one

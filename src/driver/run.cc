@@ -51,7 +51,6 @@ __attribute__((format(printf, 3, 4))) int fatal_error(FILE* out, FILE* err, cons
 // file, the costliest steps of a start.
 void read_clock(ShownDate& date, uint8_t forced) {
   if (forced == forced_date) return;
-  tzset();
   int32_t year, month, day;
   if (!local_date(time(nullptr), year, month, day)) return;  // the date stays invalid
   if ((forced & forced_year) == 0) date.year = year;

@@ -1,6 +1,7 @@
 #include "settings/shown_date.h"
 
 #include "date/gregorian.h"
+#include "settings/time_zone.h"
 
 namespace zorv {
 
@@ -11,11 +12,13 @@ void complete_shown_date(ShownDate& date) {
 }
 
 bool local_date(time_t now, int32_t& year, int32_t& month, int32_t& day) {
-  struct tm local;
-  if (localtime_r(&now, &local) == nullptr) return false;
-  year = local.tm_year + 1900;
-  month = local.tm_mon + 1;
-  day = local.tm_mday;
+  int64_t offset, local;
+  if (!local_time_offset(now, offset) || __builtin_add_overflow(now, offset, &local)) return false;
+  CivilDate date;
+  if (!date_of_epoch_day(local / 86400 - (local % 86400 < 0 ? 1 : 0), date)) return false;
+  year = date.year;
+  month = date.month;
+  day = date.day;
   return true;
 }
 

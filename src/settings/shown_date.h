@@ -24,9 +24,9 @@ void complete_shown_date(ShownDate& date);
 /// A completed ShownDate for a valid date.
 ShownDate shown_date(int32_t year, int32_t month, int32_t day);
 
-/// The local date at the time now, in the time zone TZ names (tzset() must
-/// have been called): year, month and day. False, leaving date as it was,
-/// when the local calendar cannot hold that time.
+/// The local date at the time now, in the time zone TZ names
+/// (local_time_offset()): year, month and day. False, leaving them as they
+/// were, when the local calendar cannot hold that time.
 bool local_date(time_t now, int32_t& year, int32_t& month, int32_t& day);
 
 }  // namespace zorv

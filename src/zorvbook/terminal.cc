@@ -77,7 +77,6 @@ int Terminal::finish(int status) {
 }
 
 bool Terminal::today(ShownDate& date) {
-  tzset();
   int32_t year, month, day;
   if (!local_date(time(nullptr), year, month, day) || !is_valid_date(year, month, day)) {
     say("cannot tell today's date: the clock gives a time the local calendar cannot hold");
