@@ -1,7 +1,7 @@
 // Fuzzes zorvbook add's words: the input's bytes, split at NUL bytes, after
 // "--into fuzz.own". What add accepts is one line that the reader reads
-// back as what was asked: the same kind, date, year, hidden year and text,
-// or the same message.
+// back as what was asked: the same kind, date or rule, year, hidden year
+// and text, or the same message.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,9 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   RecordLine back;
   if (!read_record_line(read.data(), read.size(), back) || !same_record(back, request.record) ||
-      back.year != request.record.year || back.hide_year != request.record.hide_year ||
-      !is_record_date(back.month, back.day)) {
+      back.year != request.record.year || back.hide_year != request.record.hide_year) {
     abort();
   }
+  // A date where the line has one: a birthday's, an event's, a dated
+  // reminder's; a reminder of another form has none.
+  const bool dated = back.kind != EntryKind::reminder || back.rule.form == RuleForm::dated;
+  if (dated ? !is_record_date(back.month, back.day) : back.month != 0 || back.day != 0) abort();
   return 0;
 }
