@@ -100,8 +100,8 @@ timed "start-up vs the same program, static PIE" 300 "$zorv -F26101997" "$hello_
 timed "start-up at login (no -F) vs the static PIE" 300 "$zorv" "$hello_static" 1.05
 cd "$work"
 size_big=$(du -m "$work/big/big.own" | cut -f1)
-# The big datebook is read in two parts at once, each scanned while the
-# kernel copies the other: faster than counting its lines, and than one
+# The big datebook is read in four parts at once, each scanned while the
+# kernel copies the others: faster than counting its lines, and than one
 # thread that only reads it.
 timed "datebook: $size_big MB, 1,000,000 records vs wc -l" 100 "$zorv -F26101997 -libdir=$work/big" "wc -l $work/big/big.own" 0.9
 timed "datebook: $size_big MB vs a bare 128 KiB read() loop" 100 "$zorv -F26101997 -libdir=$work/big" "$read_loop $work/big/big.own" 1.0

@@ -1,8 +1,8 @@
 // Fuzzes the datebook reader: the input's bytes are a datebook file, read
 // on a date and with switches taken from its first two bytes; birthdays,
-// events and reminders are kept and listed. The file is read twice, in one
-// part and in two at once (as a big file is), and what each shows must be
-// the same.
+// events and reminders are kept and listed. The file is read in one part,
+// then in two, three and four at once (as a big file is), and what each
+// shows must be the same.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -24,7 +24,7 @@ namespace {
 // What a run shows of the file: its messages and the lists of its table,
 // which starts with `already` entries.
 std::string shown(const char* path, const Settings& settings, const ShownDate& date, size_t already,
-                  bool two_parts) {
+                  unsigned parts) {
   static EntryTable table;
   char* text = nullptr;
   size_t size = 0;
@@ -39,10 +39,10 @@ std::string shown(const char* path, const Settings& settings, const ShownDate& d
     entry.feed_after_text = true;
     set_record_text(entry, "x", 1);
   }
-  const uint64_t was = read_in_two_parts_from(two_parts ? 1 : ~uint64_t{0});
+  const PartRule was = read_in_parts(PartRule{parts > 1 ? 0 : ~uint64_t{0}, 1, parts});
   DayReading reading(out, settings, date, table);
   read_datebook_file(reading, path, "fuzz.own");
-  read_in_two_parts_from(was);
+  read_in_parts(was);
   print_entries(out, table, EntryKind::birthday);
   print_entries(out, table, EntryKind::event);
   print_entries(out, table, EntryKind::reminder);
@@ -77,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Sometimes a few entries short of full, so that the table fills in
   // either part, or at the cut.
   const size_t already = (first & 0x80) ? entry_table_max - 1 - (second >> 4) % 8 : 0;
-  if (shown(path, settings, date, already, false) != shown(path, settings, date, already, true)) {
-    abort();
+  const std::string one_part = shown(path, settings, date, already, 1);
+  for (unsigned parts = 2; parts <= max_parts; ++parts) {
+    if (shown(path, settings, date, already, parts) != one_part) abort();
   }
   close(fd);
   return 0;

@@ -87,10 +87,21 @@ void hand_on_piece(const char* piece, size_t length, Place place, DatebookSink& 
 ReadOutcome read_datebook_at(int dir_fd, const char* path, DatebookSink& sink, const ShownDate* day,
                              bool listed_as_regular);
 
-/// Makes read_datebook_at() read a file for a day in two parts at once from
-/// size bytes on (4 MiB unless a test asks for less); returns the size it
-/// read so from before. Not while a reading is under way.
-uint64_t read_in_two_parts_from(uint64_t size);
+/// How read_datebook_at() cuts a big file read for a day into parts read
+/// at once, on processors of their own: a file of from bytes or more (3 MiB
+/// unless a test asks for less) into parts of at least part_size bytes (1
+/// MiB), at most most of them (4, at most max_parts), and no more than the
+/// processors it may run on.
+constexpr unsigned max_parts = 4;
+struct PartRule {
+  uint64_t from;
+  uint64_t part_size;
+  unsigned most;
+};
+
+/// Makes read_datebook_at() cut files so from now on; returns the rule it
+/// had. Not while a reading is under way.
+PartRule read_in_parts(PartRule rule);
 
 }  // namespace zorv
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "date/gregorian.h"
 #include "datebook/day_pieces.h"
@@ -62,13 +63,16 @@ bool deliver_for_day(TextStream& stream, const DayDigits& digits, DatebookSink& 
   return true;
 }
 
-// A big file is read in two parts at once: the kernel's copy of one part
-// overlaps the scan of the other, and a datebook of 45 MB is read in less
-// time than one thread takes only to read() it.
-uint64_t two_part_size = uint64_t{4} << 20;
+// A big file is read in parts at once, each on a processor of its own: the
+// kernel's copy of one part overlaps the scan of the others, and a datebook
+// of 45 MB is read in less time than one thread takes only to read() it.
+// Two copies at once already share the machine's memory bandwidth, so that
+// each runs slower than one alone; four parts take it further. Below a few
+// MiB the threads cost more than they save.
+PartRule part_rule{uint64_t{3} << 20, uint64_t{1} << 20, 4};
 
 // A stretch of an open file, [at, end), as a TextStream source: pread(), so
-// that two of them share the file. It ends early once stop is set.
+// that the parts share the file. It ends early once stop is set.
 struct FilePart {
   int fd;
   uint64_t at;
@@ -86,13 +90,12 @@ struct FilePart {
   }
 };
 
-// Where the second part starts: the first line start after the middle of
-// the file, found in at most room bytes from it read into buffer. 0 when
-// there is none so near (a line that long, or none after it) or the read
-// fails: the file is read in one part.
-uint64_t find_cut(int fd, uint64_t size, char* buffer, size_t room) {
+// Where a part starts: the first line start at or after from, found in at
+// most room bytes from it read into buffer. 0 when there is none so near
+// (a line that long, or none after it) or the read fails.
+uint64_t find_cut(int fd, uint64_t size, uint64_t from, char* buffer, size_t room) {
   constexpr size_t step = 4096;  // a page: most lines end well within it
-  uint64_t at = size / 2;
+  uint64_t at = from;
   const uint64_t last = at + room;
   while (at < size && at < last) {
     const uint64_t left = (size < last ? size : last) - at;
@@ -108,29 +111,34 @@ uint64_t find_cut(int fd, uint64_t size, char* buffer, size_t room) {
   return 0;
 }
 
-// The second part, read on a thread of its own. The pieces that can change
-// what is shown (every one but a comment's) are kept in order, a length
-// byte and the bytes each, while they fit; where the next does not, the
-// thread stops and leaves it waiting, and the stream stands after it.
-struct SecondPart {
-  SecondPart(char* buffer, size_t size, const DayDigits& day) : stream(buffer, size), digits(day) {}
+// A part after the first, read on a thread of its own. The pieces that can
+// change what is shown (every one but a comment's) are kept in order, a
+// length byte and the bytes each, while they fit; where the next does not,
+// the thread stops and leaves it waiting, and the stream stands after it.
+// A part no thread could be had for is read in its turn, as the first is.
+struct LaterPart {
+  LaterPart(char* buffer, size_t size, const DayDigits& day, const FilePart& part)
+      : stream(buffer, size), digits(&day), source(part) {}
 
   TextStream stream;
-  const DayDigits& digits;
-  FilePart source{};
+  const DayDigits* digits;
+  FilePart source;
   std::atomic<bool> stop{false};  // nothing more is wanted
-  bool ended = false;             // read to its end: nothing waits
+  pthread_t thread{};
+  bool started = false;  // on a thread of its own
+  bool joined = false;
+  bool ended = false;  // read to its end: nothing waits
   const char* waiting = nullptr;
   size_t waiting_length = 0;
   size_t used = 0;
   unsigned char kept[32 * 1024];
 
   static void* read(void* context) {
-    SecondPart& part = *static_cast<SecondPart*>(context);
+    LaterPart& part = *static_cast<LaterPart*>(context);
     part.stream.open(FilePart::read, &part.source, TextStream::Start::inside);
     const char* piece;
     size_t length;
-    while (next_piece_for_day(part.stream, part.digits, piece, length)) {
+    while (next_piece_for_day(part.stream, *part.digits, piece, length)) {
       if (line_kind(piece[0]) == EntryKind::comment) continue;
       if (part.used + 1 + length > sizeof part.kept) {
         part.waiting = piece;
@@ -144,18 +152,51 @@ struct SecondPart {
     part.ended = true;
     return nullptr;
   }
+
+  // Hands on what the thread kept and reads on from where it stopped (or
+  // the whole part, read here); false once the sink is full.
+  bool deliver(DatebookSink& sink) {
+    if (!started) {
+      stream.open(FilePart::read, &source, TextStream::Start::inside);
+      return deliver_for_day(stream, *digits, sink);
+    }
+    for (const unsigned char* at = kept; at < kept + used;) {
+      const size_t length = *at++;
+      if (sink.full()) return false;
+      hand_on_piece(reinterpret_cast<const char*>(at), length, Place{0, 0, 0}, sink);
+      at += length;
+    }
+    if (ended) return true;
+    if (sink.full()) return false;
+    hand_on_piece(waiting, waiting_length, Place{0, 0, 0}, sink);
+    return deliver_for_day(stream, *digits, sink);
+  }
 };
 
-// Starts a thread on a processor other than this one's. Left to itself the
-// scheduler starts it on this one, and keeps it there for the few
-// milliseconds a file takes: the two parts would only take turns. False
-// where there is no other processor to be had, or no thread.
-bool start_elsewhere(pthread_t& thread, void* (*run)(void*), void* context) {
-  cpu_set_t others;
+// The whole file in the reader's buffer, from its start, where no cut or
+// thread could be had (a cut was looked for in the buffer).
+ReadOutcome read_in_one_part(TextReader& reader, const DayDigits& digits, DatebookSink& sink) {
+  FilePart whole{reader.fd(), 0, reader.known_size(), nullptr};
+  TextStream stream(reader.buffer(), reader.buffer_size());
+  stream.use_scan(reader.scan());
+  stream.open(FilePart::read, &whole);
+  deliver_for_day(stream, digits, sink);
+  return outcome_of(stream);
+}
+
+// The processors other than this one's; false where there is none.
+bool other_processors(cpu_set_t& others) {
   if (sched_getaffinity(0, sizeof others, &others) != 0) return false;
   const int here = sched_getcpu();
   if (here >= 0 && here < CPU_SETSIZE) CPU_CLR(here, &others);
-  if (CPU_COUNT(&others) == 0) return false;
+  return CPU_COUNT(&others) > 0;
+}
+
+// Starts a thread on one of the other processors. Left to itself the
+// scheduler starts it on this one, and keeps it there for the few
+// milliseconds a file takes: the parts would only take turns.
+bool start_elsewhere(pthread_t& thread, const cpu_set_t& others, void* (*run)(void*),
+                     void* context) {
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
   const bool started = pthread_attr_setaffinity_np(&attributes, sizeof others, &others) == 0 &&
@@ -164,53 +205,92 @@ bool start_elsewhere(pthread_t& thread, void* (*run)(void*), void* context) {
   return started;
 }
 
-// Reads the file in two parts, cut at a line start, each in half of the
-// reader's buffer: the first here, the second on a thread. Its pieces are
-// handed on after the first part's, with the same rule for a sink that
+// Reads the file in parts cut at line starts, each in a share of the
+// reader's buffer: the first here, the others on threads. Their pieces are
+// handed on in the order of the parts, with the same rule for a sink that
 // fills: pieces depend only on where lines start, so the sink is handed
-// what one reading of the file would hand it. Where there is no cut, or no
-// thread to be had, the file is read in one part.
-ReadOutcome deliver_in_two_parts(TextReader& reader, const DayDigits& digits, DatebookSink& sink) {
+// what one reading of the file would hand it. Where there is no cut or no
+// thread to be had, the file is read in one part; false, nothing read,
+// where there is no other processor.
+bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink& sink,
+                      ReadOutcome& outcome) {
   const int fd = reader.fd();
   const uint64_t size = reader.known_size();
+  cpu_set_t others;
+  if (!other_processors(others)) return false;
+  uint64_t wanted = size / part_rule.part_size;
+  if (wanted > part_rule.most) wanted = part_rule.most;
+  if (wanted > uint64_t{1} + static_cast<uint64_t>(CPU_COUNT(&others))) {
+    wanted = uint64_t{1} + static_cast<uint64_t>(CPU_COUNT(&others));
+  }
   char* const buffer = reader.buffer();
-  const size_t half = reader.buffer_size() / 2;
-  SecondPart second(buffer + half, half, digits);
-  second.stream.use_scan(reader.scan());
-  const uint64_t cut = find_cut(fd, size, buffer + half, half);
-  pthread_t thread;
-  bool two = false;
-  if (cut != 0) {
-    second.source = FilePart{fd, cut, size, &second.stop};
-    two = start_elsewhere(thread, SecondPart::read, &second);
+  const size_t share = reader.buffer_size() / wanted / 64 * 64;
+
+  // Where each part starts; a cut that a long line carries past the next
+  // one's start is left out, and the parts are fewer.
+  uint64_t starts[max_parts];
+  size_t parts = 1;
+  starts[0] = 0;
+  for (uint64_t i = 1; i < wanted; ++i) {
+    const uint64_t cut = find_cut(fd, size, size / wanted * i, buffer, share);
+    if (cut > starts[parts - 1]) starts[parts++] = cut;
+  }
+  if (parts == 1) {
+    outcome = read_in_one_part(reader, digits, sink);
+    return true;
   }
 
-  FilePart first_source{fd, 0, two ? cut : size, nullptr};
-  TextStream first(buffer, two ? half : reader.buffer_size());
+  // The later parts, made in place: each holds a stream over its share.
+  alignas(LaterPart) unsigned char room[sizeof(LaterPart) * (max_parts - 1)];
+  LaterPart* const later = reinterpret_cast<LaterPart*>(room);  // later[0] is the second part
+  size_t threads = 0;
+  for (size_t i = 1; i < parts; ++i) {
+    LaterPart& part = *new (&later[i - 1]) LaterPart(
+        buffer + i * share, share, digits,
+        FilePart{fd, starts[i], i + 1 < parts ? starts[i + 1] : size, nullptr});
+    part.source.stop = &part.stop;
+    part.stream.use_scan(reader.scan());
+    part.started = start_elsewhere(part.thread, others, LaterPart::read, &part);
+    threads += part.started;
+  }
+  // Each part made is taken apart on the way out, its thread joined first.
+  struct Ending {
+    LaterPart* later;
+    size_t parts;
+    ~Ending() {
+      for (size_t i = 1; i < parts; ++i) {
+        if (later[i - 1].started && !later[i - 1].joined)
+          pthread_join(later[i - 1].thread, nullptr);
+        later[i - 1].~LaterPart();
+      }
+    }
+  } ending{later, parts};
+  if (threads == 0) {
+    outcome = read_in_one_part(reader, digits, sink);
+    return true;
+  }
+
+  FilePart first_source{fd, 0, starts[1], nullptr};
+  TextStream first(buffer, share);
   first.use_scan(reader.scan());
   first.open(FilePart::read, &first_source);
-  const bool wants_more = deliver_for_day(first, digits, sink);
-  if (!two) return outcome_of(first);
-  ReadOutcome outcome = outcome_of(first);
-  outcome.parts = 2;
-  const bool first_whole = wants_more && first.error() == 0;
-  if (!first_whole) second.stop.store(true, std::memory_order_relaxed);
-  pthread_join(thread, nullptr);
-  if (!first_whole) return outcome;
-
-  for (const unsigned char* at = second.kept; at < second.kept + second.used;) {
-    const size_t length = *at++;
-    if (sink.full()) break;
-    hand_on_piece(reinterpret_cast<const char*>(at), length, Place{0, 0, 0}, sink);
-    at += length;
+  bool wants_more = deliver_for_day(first, digits, sink) && first.error() == 0;
+  outcome = outcome_of(first);
+  for (size_t i = 1; i < parts; ++i) {
+    LaterPart& part = later[i - 1];
+    if (!wants_more) {
+      for (size_t j = i; j < parts; ++j) later[j - 1].stop.store(true, std::memory_order_relaxed);
+      break;
+    }
+    if (part.started) {
+      pthread_join(part.thread, nullptr);
+      part.joined = true;
+    }
+    wants_more = part.deliver(sink) && part.stream.error() == 0;
+    outcome = outcome_of(part.stream);
   }
-  if (!second.ended && !sink.full()) {
-    hand_on_piece(second.waiting, second.waiting_length, Place{0, 0, 0}, sink);
-    deliver_for_day(second.stream, digits, sink);
-  }
-  outcome = outcome_of(second.stream);
-  outcome.parts = 2;
-  return outcome;
+  outcome.parts = static_cast<uint8_t>(parts);
+  return true;
 }
 
 ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day) {
@@ -218,7 +298,11 @@ ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day
     const ReminderDay reminders = reminder_day(*day, sink.wants_reminders());
     DayDigits digits = day_digits(*day);
     digits.reminders = &reminders;
-    if (reader.known_size() >= two_part_size) return deliver_in_two_parts(reader, digits, sink);
+    ReadOutcome in_parts;
+    if (reader.known_size() >= part_rule.from && reader.known_size() / part_rule.part_size >= 2 &&
+        deliver_in_parts(reader, digits, sink, in_parts)) {
+      return in_parts;
+    }
     deliver_for_day(reader, digits, sink);
   } else {
     const char* piece;
@@ -334,9 +418,11 @@ __attribute__((noinline)) ReadOutcome read_datebook_at(int dir_fd, const char* p
   return read;
 }
 
-uint64_t read_in_two_parts_from(uint64_t size) {
-  const uint64_t was = two_part_size;
-  two_part_size = size;
+PartRule read_in_parts(PartRule rule) {
+  const PartRule was = part_rule;
+  part_rule = rule;
+  if (part_rule.part_size == 0) part_rule.part_size = 1;
+  if (part_rule.most > max_parts) part_rule.most = max_parts;
   return was;
 }
 

@@ -74,7 +74,7 @@ enum class ReadStatus : uint8_t {
 struct ReadOutcome {
   ReadStatus status;
   int error;          // an errno, for cannot_open and read_error
-  uint8_t parts = 1;  // 2 for a big file read for a day in two parts at once
+  uint8_t parts = 1;  // those a big file read for a day was cut into, read at once
 };
 
 /// The month and day on which a record is shown in a year, true when it is

@@ -1,16 +1,23 @@
 #include "datebook/reader.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "datebook/day_pieces.h"
 #include "testing/captured_output.h"
+#include "testing/sanitizers.h"
 #include "testing/temp_dir.h"
 
 using namespace std::string_literals;
@@ -328,10 +335,10 @@ TEST(DayPieces, FastReadingAgreesWithPieceByPiece) {
   }
 }
 
-// A big file is read for a day in two parts at once, cut at the first line
-// start after its middle. What the sink is handed must be what a reading of
-// the whole file piece by piece hands it, wherever the middle falls and
-// whenever the sink fills.
+// A big file is read for a day in parts at once, cut at the first line
+// start after its middle (or each quarter, or third). What the sink is
+// handed must be what a reading of the whole file piece by piece hands it,
+// wherever the cuts fall and whenever the sink fills.
 
 // Every call a reading makes, to a sink that is full after `capacity`
 // records.
@@ -355,14 +362,14 @@ class RecordingSink final : public DatebookSink {
   size_t records_ = 0;
 };
 
-const ShownDate two_part_day = shown_date(1997, 10, 26);
+const ShownDate day_in_parts = shown_date(1997, 10, 26);
 
 // The reference: every piece of the file, one at a time, those for another
 // day passed over, the file ending at the first piece read once the sink is
 // full.
 std::vector<std::string> read_by_pieces(const std::string& bytes, size_t capacity) {
-  const ReminderDay reminders = reminder_day(two_part_day, true);
-  DayDigits day = day_digits(two_part_day);
+  const ReminderDay reminders = reminder_day(day_in_parts, true);
+  DayDigits day = day_digits(day_in_parts);
   day.reminders = &reminders;
   RecordingSink sink(capacity);
   PieceVisitor visit([&](const char* piece, size_t length, Place) {
@@ -380,14 +387,15 @@ struct Reading {
   ReadOutcome outcome;
 };
 
-// The reading of the file for the day, in two parts from `from` bytes on.
-Reading read_for_day(const std::string& bytes, size_t capacity, uint64_t from = 1) {
+// The reading of the file for the day, cut by rule (in two parts unless
+// told).
+Reading read_for_day(const std::string& bytes, size_t capacity, PartRule rule = PartRule{0, 1, 2}) {
   TempDir dir;
   const std::string path = dir.write("big.own", bytes);
-  const uint64_t was = read_in_two_parts_from(from);
+  const PartRule was = read_in_parts(rule);
   RecordingSink sink(capacity);
-  const ReadOutcome outcome = read_datebook(path.c_str(), sink, &two_part_day);
-  read_in_two_parts_from(was);
+  const ReadOutcome outcome = read_datebook(path.c_str(), sink, &day_in_parts);
+  read_in_parts(was);
   return Reading{sink.calls, outcome};
 }
 
@@ -421,6 +429,29 @@ std::string with_middle_at(const std::string& head, const std::string& middle, s
 size_t cut_of(const std::string& bytes) {
   const size_t feed = bytes.find('\n', bytes.size() / 2);
   return feed == std::string::npos || feed + 1 == bytes.size() ? 0 : feed + 1;
+}
+
+// The processors this process may run on.
+size_t processors() {
+  cpu_set_t allowed;
+  return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+}
+
+// How many parts a file is cut into when `wanted` are asked for (no more
+// than there are processors): each cut after the first line feed from its
+// share of the size on, those that fall where another did left out.
+size_t parts_of(const std::string& bytes, size_t wanted) {
+  wanted = std::min(wanted, processors());
+  size_t parts = 1, last = 0;
+  for (size_t i = 1; i < wanted; ++i) {
+    const size_t feed = bytes.find('\n', bytes.size() / wanted * i);
+    if (feed == std::string::npos || feed + 1 == bytes.size()) continue;
+    if (feed + 1 > last) {
+      last = feed + 1;
+      ++parts;
+    }
+  }
+  return parts;
 }
 
 TEST(TwoParts, WhereverTheMiddleFalls) {
@@ -464,6 +495,12 @@ TEST(TwoParts, WhereverTheMiddleFalls) {
     EXPECT_EQ(reading.outcome.parts, cut_of(c.bytes) != 0 ? 2 : 1);
     EXPECT_EQ(reading.calls, read_by_pieces(c.bytes, 1000));
     EXPECT_FALSE(reading.calls.empty());
+    // In three and four parts, one of their cuts near the middle too.
+    for (const unsigned parts : {3u, 4u}) {
+      const Reading in_parts = read_for_day(c.bytes, 1000, PartRule{0, 1, parts});
+      EXPECT_EQ(in_parts.outcome.parts, parts_of(c.bytes, parts)) << parts;
+      EXPECT_EQ(in_parts.calls, reading.calls) << parts;
+    }
   }
   // The mark that starts the second part is no mark: its line is a comment.
   const std::string inside =
@@ -493,8 +530,26 @@ TEST(TwoParts, SinkThatFills) {
             "record B10261952 third, the last line before the cut");
 }
 
-// More of the second part for the day than the thread keeps for it: the
-// rest is read after what it kept.
+// The same in three and four parts: the table fills in each of them, and
+// in none.
+TEST(TwoParts, SinkThatFillsInMoreParts) {
+  std::string bytes;
+  for (int i = 0; i < 12; ++i) {
+    bytes += "B10261952 record " + std::to_string(i) + "\n!         message " + std::to_string(i) +
+             "\n" + comment_lines(40 + 13 * i) + "S10251997 another day\n";
+  }
+  for (const unsigned parts : {3u, 4u}) {
+    for (size_t capacity = 0; capacity <= 13; ++capacity) {
+      SCOPED_TRACE(std::to_string(parts) + " parts, " + std::to_string(capacity) + " records");
+      const Reading reading = read_for_day(bytes, capacity, PartRule{0, 1, parts});
+      EXPECT_EQ(reading.outcome.parts, parts_of(bytes, parts));
+      EXPECT_EQ(reading.calls, read_by_pieces(bytes, capacity));
+    }
+  }
+}
+
+// More of a later part for the day than its thread keeps for it: the rest
+// is read after what it kept, and the parts after it follow.
 TEST(TwoParts, SecondPartOfManyLinesForTheDay) {
   std::string many;
   for (int i = 0; i < 3000; ++i) {
@@ -502,12 +557,24 @@ TEST(TwoParts, SecondPartOfManyLinesForTheDay) {
     if (i % 7 == 0) many += "B10261952 birthday " + std::to_string(i) + "\n";
   }
   const std::string bytes = with_middle_at(many, "!the middle\n", 0, many);
-  for (const size_t capacity : {100, 430, 1000}) {
-    SCOPED_TRACE(capacity);
-    const Reading reading = read_for_day(bytes, capacity);
-    EXPECT_EQ(reading.outcome.parts, 2);
-    EXPECT_EQ(reading.calls, read_by_pieces(bytes, capacity));
+  for (const unsigned parts : {2u, 4u}) {
+    for (const size_t capacity : {100, 430, 1000}) {
+      SCOPED_TRACE(std::to_string(parts) + " parts, " + std::to_string(capacity) + " records");
+      const Reading reading = read_for_day(bytes, capacity, PartRule{0, 1, parts});
+      EXPECT_EQ(reading.outcome.parts, parts_of(bytes, parts));
+      EXPECT_EQ(reading.calls, read_by_pieces(bytes, capacity));
+    }
   }
+}
+
+// A line longer than a part carries the cuts that fall in it to its end:
+// the parts are fewer, and what is read the same.
+TEST(TwoParts, CutsInOneLongLine) {
+  const std::string bytes =
+      "B10261952 before\n#" + std::string(3000, 'x') + "\nB10261952 after\n!         the last\n";
+  const Reading reading = read_for_day(bytes, 1000, PartRule{0, 1, 4});
+  EXPECT_EQ(reading.outcome.parts, std::min<size_t>(2, processors()));
+  EXPECT_EQ(reading.calls, read_by_pieces(bytes, 1000));
 }
 
 // Below the size, or without another processor to read on, a file is read
@@ -515,19 +582,92 @@ TEST(TwoParts, SecondPartOfManyLinesForTheDay) {
 TEST(TwoParts, OnePart) {
   const std::string bytes = with_middle_at(edge_cases() + "\n", "!middle\n", 0, edge_cases());
   const std::vector<std::string> expected = read_by_pieces(bytes, 1000);
-  EXPECT_EQ(read_for_day(bytes, 1000, bytes.size() + 1).outcome.parts, 1);
-  EXPECT_EQ(read_for_day(bytes, 1000, bytes.size() + 1).calls, expected);
-  EXPECT_EQ(read_for_day(bytes, 1000, bytes.size()).outcome.parts, 2);
+  const uint64_t half = bytes.size() / 2;
+  EXPECT_EQ(read_for_day(bytes, 1000, PartRule{0, half + 1, 4}).outcome.parts, 1);
+  EXPECT_EQ(read_for_day(bytes, 1000, PartRule{0, half + 1, 4}).calls, expected);
+  EXPECT_EQ(read_for_day(bytes, 1000, PartRule{0, half, 4}).outcome.parts, 2);
+  EXPECT_EQ(read_for_day(bytes, 1000, PartRule{0, 1, 1}).outcome.parts, 1);
+  EXPECT_EQ(read_for_day(bytes, 1000, PartRule{bytes.size() + 1, 1, 4}).outcome.parts, 1);
+  EXPECT_EQ(read_for_day(bytes, 1000, PartRule{bytes.size(), 1, 4}).outcome.parts,
+            parts_of(bytes, 4));
 
   cpu_set_t allowed, here;
   ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
   CPU_ZERO(&here);
   CPU_SET(sched_getcpu(), &here);
   ASSERT_EQ(sched_setaffinity(0, sizeof here, &here), 0);
-  const Reading alone = read_for_day(bytes, 1000);
+  const Reading alone = read_for_day(bytes, 1000, PartRule{0, 1, 4});
+  // No more parts than processors.
+  cpu_set_t two = here;
+  for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &two);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  const Reading on_two = read_for_day(bytes, 1000, PartRule{0, 1, 4});
   ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
   EXPECT_EQ(alone.outcome.parts, 1);
   EXPECT_EQ(alone.calls, expected);
+  if (CPU_COUNT(&two) == 2) {
+    EXPECT_EQ(on_two.outcome.parts, 2);
+  }
+  EXPECT_EQ(on_two.calls, expected);
+}
+
+// A part no thread can be had for is read in its turn, after the parts
+// before it and before those after it, read on their threads: in a child
+// whose address space has room for one thread's stack and no more.
+TEST(TwoParts, PartWithoutAThread) {
+#ifdef ZORV_TEST_UNDER_SANITIZER
+  GTEST_SKIP() << "the sanitizers' own mappings leave no address-space limit to set";
+#else
+  if (processors() < 3) GTEST_SKIP() << "three parts need three processors";
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) {
+    bytes += "B10261952 record " + std::to_string(i) + "\n" + comment_lines(200) +
+             "!         message " + std::to_string(i) + "\n";
+  }
+  const std::vector<std::string> expected = read_by_pieces(bytes, 1000);
+  TempDir dir;
+  const std::string path = dir.write("big.own", bytes);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    read_in_parts(PartRule{0, 1, 3});
+    // What the address space holds now, and room for one stack of 8 MiB.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    unsigned long kib = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmSize:", 0) == 0) kib = std::stoul(line.substr(7));
+    }
+    RecordingSink sink(1000);
+    sink.calls.reserve(200);
+    const rlimit limit{(kib + 10 * 1024) * 1024, (kib + 10 * 1024) * 1024};
+    if (kib == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    // Threads until no more can be had (their stacks may come from the
+    // parent's cache as well as from new room), then one of them ended:
+    // one thread can be had, and a second beside it cannot.
+    static std::atomic<bool> go[64];
+    static pthread_t held[64];
+    const auto wait = [](void* flag) -> void* {
+      while (!static_cast<std::atomic<bool>*>(flag)->load()) sched_yield();
+      return nullptr;
+    };
+    size_t count = 0;
+    while (count < 64 && pthread_create(&held[count], nullptr, wait, &go[count]) == 0) ++count;
+    if (count == 0 || count == 64) _exit(4);
+    go[0].store(true);
+    pthread_join(held[0], nullptr);
+    const ReadOutcome outcome = read_datebook(path.c_str(), sink, &day_in_parts);
+    for (size_t i = 1; i < count; ++i) go[i].store(true);
+    for (size_t i = 1; i < count; ++i) pthread_join(held[i], nullptr);
+    _exit(outcome.parts == 3 && sink.calls == expected ? 0 : 1);
+  }
+  int child_status = 0;
+  ASSERT_EQ(waitpid(child, &child_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(child_status));
+  EXPECT_EQ(WEXITSTATUS(child_status), 0);
+#endif
 }
 
 // What ZORV shows of a file whose table fills in its second part.
@@ -539,9 +679,9 @@ TEST_F(DatebookTest, TwoPartsShowWhatOnePartShows) {
     half += "S10251997 another day's event\n";
   }
   const std::string bytes = with_middle_at(half, "S10261997 the middle\n", 4, half);
-  const uint64_t was = read_in_two_parts_from(bytes.size() + 1);
+  const PartRule was = read_in_parts(PartRule{0, bytes.size(), 1});
   read(bytes);
-  read_in_two_parts_from(1);
+  read_in_parts(PartRule{0, 1, max_parts});
   const std::string one_part = output();
   const size_t one_part_count = table_->count;
   ASSERT_EQ(one_part_count, entry_table_max);
@@ -550,7 +690,7 @@ TEST_F(DatebookTest, TwoPartsShowWhatOnePartShows) {
 
   table_->count = 0;
   read(bytes);
-  read_in_two_parts_from(was);
+  read_in_parts(was);
   EXPECT_EQ(output(), one_part + one_part);
   ASSERT_EQ(table_->count, one_part_count);
   for (size_t i = 0; i < one_part_count; ++i) EXPECT_EQ(kept(i), one_part_kept[i]) << i;

@@ -14,17 +14,9 @@
 
 #include "testing/imports.h"
 #include "testing/process.h"
+#include "testing/sanitizers.h"
 #include "testing/temp_dir.h"
 #include "testing/unprivileged.h"
-
-// The sanitizers reserve more address space than a memory limit leaves.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZORV_TEST_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZORV_TEST_UNDER_SANITIZER 1
-#endif
-#endif
 
 namespace zorv {
 namespace {
