@@ -76,6 +76,18 @@ Grid read_grid(const std::string& drawing) {
   return grid;
 }
 
+// The mark of a day that ZORV shows these entries on.
+char mark_of(const std::vector<ShownEntry>& shown) {
+  const auto has = [&shown](const char* kind) {
+    return std::any_of(shown.begin(), shown.end(),
+                       [kind](const ShownEntry& entry) { return entry.kind == kind; });
+  };
+  return has("birthday")   ? birthday_mark
+         : has("event")    ? event_mark
+         : has("reminder") ? reminder_mark
+                           : ' ';
+}
+
 void expect_month_agrees(const std::string& library, int32_t year, int32_t month, bool monday) {
   UpcomingResult result;
   const std::string drawing = draw_month(request_for(library, year, month, monday), result);
@@ -85,15 +97,7 @@ void expect_month_agrees(const std::string& library, int32_t year, int32_t month
   ASSERT_EQ(grid.marks.size(), static_cast<size_t>(month_length(year, month))) << drawing;
   for (int32_t day = 1; day <= month_length(year, month); ++day) {
     const std::vector<ShownEntry> shown = zorv_entries_on(library, year, month, day);
-    const auto has = [&shown](const char* kind) {
-      return std::any_of(shown.begin(), shown.end(),
-                         [kind](const ShownEntry& entry) { return entry.kind == kind; });
-    };
-    const char mark = has("birthday")   ? birthday_mark
-                      : has("event")    ? event_mark
-                      : has("reminder") ? reminder_mark
-                                        : ' ';
-    EXPECT_EQ(grid.marks.at(day), mark) << year << "-" << month << "-" << day;
+    EXPECT_EQ(grid.marks.at(day), mark_of(shown)) << year << "-" << month << "-" << day;
     const int32_t weekday_of = weekday(year, month, day);
     EXPECT_EQ(grid.column.at(day), static_cast<size_t>(monday ? (weekday_of + 6) % 7 : weekday_of))
         << year << "-" << month << "-" << day;
@@ -230,16 +234,8 @@ TEST(Month, AYearThreeAcross) {
         EXPECT_EQ(grid.heads, monday ? "Mo Tu We Th Fr Sa Su" : "Su Mo Tu We Th Fr Sa");
         ASSERT_EQ(grid.marks.size(), static_cast<size_t>(month_length(2027, month))) << grid_text;
         for (int32_t day = 1; day <= month_length(2027, month); ++day) {
-          const std::vector<ShownEntry> shown = zorv_entries_on(library.path(), 2027, month, day);
-          const auto has = [&shown](const char* kind) {
-            return std::any_of(shown.begin(), shown.end(),
-                               [kind](const ShownEntry& entry) { return entry.kind == kind; });
-          };
-          const char mark = has("birthday")   ? birthday_mark
-                            : has("event")    ? event_mark
-                            : has("reminder") ? reminder_mark
-                                              : ' ';
-          EXPECT_EQ(grid.marks.at(day), mark) << month << "-" << day;
+          EXPECT_EQ(grid.marks.at(day), mark_of(zorv_entries_on(library.path(), 2027, month, day)))
+              << month << "-" << day;
           const int32_t weekday_of = weekday(2027, month, day);
           EXPECT_EQ(grid.column.at(day),
                     static_cast<size_t>(monday ? (weekday_of + 6) % 7 : weekday_of))

@@ -93,6 +93,22 @@ std::string stamp_property(time_t stamp) {
                 utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
+// A property of zorvbook's own (X-ZORV-...), which calendars pass over.
+void add_zorv_property(icalcomponent* event, const char* name, const std::string& value) {
+  icalproperty* property = icalproperty_new_x(value.c_str());
+  icalproperty_set_x_name(property, name);
+  icalcomponent_add_property(event, property);
+}
+
+// A component as text, with its line ends; the component is freed.
+std::string text_and_free(icalcomponent* component) {
+  char* text = icalcomponent_as_ical_string_r(component);
+  std::string written = text != nullptr ? text : "";
+  free(text);
+  icalcomponent_free(component);
+  return written;
+}
+
 icaltimetype date_of(int32_t year, int32_t month, int32_t day) {
   icaltimetype date = icaltime_null_date();
   date.year = year;
@@ -141,21 +157,9 @@ std::string event_text(const ExportRecord& record, const std::string& uid, LeapD
   // The record's own year and its hidden-year flag, for import to read
   // back the line as it was; calendars pass over properties they do not
   // know.
-  if (record.year != 0) {
-    icalproperty* year = icalproperty_new_x(std::to_string(record.year).c_str());
-    icalproperty_set_x_name(year, zorv_year_property);
-    icalcomponent_add_property(event, year);
-  }
-  if (record.hide_year) {
-    icalproperty* hidden = icalproperty_new_x("TRUE");
-    icalproperty_set_x_name(hidden, zorv_hide_year_property);
-    icalcomponent_add_property(event, hidden);
-  }
-  char* text = icalcomponent_as_ical_string_r(event);
-  std::string written = text != nullptr ? text : "";
-  free(text);
-  icalcomponent_free(event);
-  return written;
+  if (record.year != 0) add_zorv_property(event, zorv_year_property, std::to_string(record.year));
+  if (record.hide_year) add_zorv_property(event, zorv_hide_year_property, "TRUE");
+  return text_and_free(event);
 }
 
 // The rule of a reminder as iCalendar writes it, from a month file only in
@@ -253,14 +257,8 @@ std::string reminder_event_text(const RecordLine& reminder, const ExportRecord& 
   icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
   // The rule as the line writes it, for import to read back the line as it
   // was (Easter's dates are no rule a calendar knows).
-  icalproperty* written = icalproperty_new_x(record.day_key.substr(1).c_str());
-  icalproperty_set_x_name(written, zorv_rule_property);
-  icalcomponent_add_property(event, written);
-  char* text = icalcomponent_as_ical_string_r(event);
-  std::string out = text != nullptr ? text : "";
-  free(text);
-  icalcomponent_free(event);
-  return out;
+  add_zorv_property(event, zorv_rule_property, record.day_key.substr(1));
+  return text_and_free(event);
 }
 
 // The calendar around the events: what comes before the first and after
@@ -272,10 +270,7 @@ void calendar_frame(std::string& head, std::string& tail) {
       calendar,
       icalproperty_new_prodid((std::string("-//ZORV//zorvbook ") + zorv_version + "//EN").c_str()));
   icalcomponent_add_property(calendar, icalproperty_new_calscale("GREGORIAN"));
-  char* text = icalcomponent_as_ical_string_r(calendar);
-  const std::string whole = text != nullptr ? text : "";
-  free(text);
-  icalcomponent_free(calendar);
+  const std::string whole = text_and_free(calendar);
   tail = "END:VCALENDAR\r\n";
   const size_t end = whole.rfind(tail);
   head = whole.substr(0, end == std::string::npos ? whole.size() : end);
