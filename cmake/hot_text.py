@@ -12,23 +12,23 @@ where the linker puts them, the C library's start-up, stdio and string
 functions and ZORV's own code are spread over the whole text, and a run
 faults on nearly every part of it. Gathered, they fill a few pages.
 
-`write` runs ZORV under valgrind (callgrind) as a login would run it: with
-and without -F, with and without TZ, on the sample library with its
-birthdays, events, messages and reminders. For each function that ran it
-finds the input section that holds it in the linker's map (ZORV.map,
-beside ZORV), and writes a script that gathers those sections, and all of
-ZORV's own code, before the rest of the text.
+`write` runs ZORV one instruction at a time (cmake/trace_code.c, which it
+builds with cc) as a login would run it: with and without -F, with and
+without TZ, on the sample library with its birthdays, events, messages and
+reminders. It runs natively, so the start-up's work for the kernel's vDSO
+is seen too. For each instruction that ran it finds the input section that
+holds it in the linker's map (ZORV.map, beside ZORV), and writes a script
+that gathers those sections, and all of ZORV's own code, before the rest
+of the text.
 
 `check` (the hot_text test) fails when an object the script names is no
-longer linked into the gathered code, or when a function those runs
-execute lies outside it: the C library changed (a new Debian release), or
-ZORV now calls a function it did not. Write the script again then. Without
-valgrind it checks the names alone and exits with 77 (skipped).
+longer linked into the gathered code, or when code those runs execute
+lies outside it: the C library changed (a new Debian release), or ZORV now
+calls a function it did not. Write the script again then.
 """
 import bisect
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -91,60 +91,71 @@ def library_member(path):
     return match.groups() if match else None
 
 
-def symbol_addresses(binary):
-    """Every code symbol of the binary, local ones too, and its addresses."""
+def processor_version(member):
+    """"strlen" for strlen-avx2.o, a version of strlen for some processors;
+    None for an object that is not one."""
+    match = re.match(r"^([a-z0-9_]+)-(?:sse2|ssse3|sse4_1|sse4_2|avx|avx2|evex|evex512|avx512|generic)"
+                     r"(?:-[a-z0-9_-]+)?\.o$", member)
+    return match.group(1) if match else None
+
+
+def symbol_names(binary):
+    """The code symbols of the binary, local ones too: (address, name) in
+    address order."""
     listing = subprocess.run(["nm", binary], check=True, capture_output=True, text=True).stdout
-    addresses = {}
+    names = []
     for line in listing.splitlines():
         fields = line.split()
         if len(fields) == 3 and fields[1] in "tTwWi":
-            addresses.setdefault(fields[2], []).append(int(fields[0], 16))
-    return addresses
+            names.append((int(fields[0], 16), fields[2]))
+    names.sort()
+    return names
 
 
-def executed_functions(binary, library):
-    """The (mangled) names of the functions some login-like run executes."""
+def executed_addresses(binary, library, work):
+    """The link addresses of the instructions some login-like run executes,
+    found by running ZORV one instruction at a time (cmake/trace_code.c)."""
+    tracer = os.path.join(work, "trace_code")
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "trace_code.c")
+    subprocess.run(["cc", "-O2", "-o", tracer, source], check=True)
+    # Each run in an environment of its own, as small as a login's and the
+    # same wherever the test runs; LD_LIBRARY_PATH, which some logins set,
+    # is read at start even by a static program.
     runs = [
         (["-F26101997"], {}),
         ([], {}),
         ([], {"TZ": "Europe/Berlin"}),
-        ([], {"TZ": "UTC"}),
+        ([], {"TZ": "UTC", "LD_LIBRARY_PATH": "/usr/local/lib:/opt/lib"}),
         (["-libdir=" + library], {}),
         (["-libdir=" + library, "-F24122026"], {"TZ": "America/New_York"}),
         (["-libdir=" + library, "-F29022024", "-lr"], {}),
         (["-libdir=" + library, "+lr"], {}),
     ]
-    names = set()
-    with tempfile.TemporaryDirectory() as work:
-        for number, (arguments, environment) in enumerate(runs):
-            out = os.path.join(work, f"{number}.callgrind")
-            env = dict(os.environ)
-            env.pop("TZ", None)
-            env.update(environment)
-            subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no",
-                            "--callgrind-out-file=" + out, binary, *arguments],
-                           check=True, cwd=work, env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=120)
-            # A function is named where it is first met, as a caller (fn=)
-            # or a callee (cfn=); later only by its number.
-            for line in open(out, encoding="utf-8", errors="replace"):
-                match = re.match(r"^c?fn=\(\d+\) (.+)$", line.rstrip("\n"))
-                if match:
-                    names.add(match.group(1))
-    return names
+    addresses = set()
+    for arguments, environment in runs:
+        env = {"PATH": "/usr/bin:/bin", "HOME": work, "LANG": "C.UTF-8", **environment}
+        listing = subprocess.run([tracer, binary, *arguments], check=True, cwd=work, env=env,
+                                 capture_output=True, text=True, timeout=200).stdout
+        addresses.update(int(line, 16) for line in listing.split())
+    return addresses
 
 
 def executed_sections(build, library, sections):
-    """The input sections that hold a function some run executes."""
+    """The input sections that hold code some run executes, each with the
+    name of a function of it that runs."""
     binary = os.path.abspath(os.path.join(build, "ZORV"))
     starts = [section[0] for section in sections]
-    addresses = symbol_addresses(binary)
+    names = symbol_names(binary)
+    name_starts = [address for address, _ in names]
     found = {}
-    for name in executed_functions(binary, os.path.abspath(library)):
-        for address in addresses.get(name, []):
-            i = bisect.bisect_right(starts, address) - 1
-            if i >= 0 and address < sections[i][0] + sections[i][1]:
-                found.setdefault(sections[i], name)
+    with tempfile.TemporaryDirectory() as work:
+        addresses = executed_addresses(binary, os.path.abspath(library), work)
+    for address in sorted(addresses):
+        i = bisect.bisect_right(starts, address) - 1
+        if i < 0 or address >= sections[i][0] + sections[i][1] or sections[i] in found:
+            continue  # outside the text's input sections (.init, .plt, .fini), or known
+        j = bisect.bisect_right(name_starts, address) - 1
+        found[sections[i]] = names[j][1] if j >= 0 else hex(address)
     return found
 
 
@@ -184,19 +195,27 @@ def check(build, library, script):
     sections = code_sections(os.path.join(build, "ZORV.map"))
     problems = []
     gathered = {library_member(section[3]) for section in sections if section[2] == HOT}
+    gathered.discard(None)
     named = re.findall(r"^\s*\*(lib[^:]+\.a):([^*(\s]+)\(", open(script, encoding="utf-8").read(), re.M)
     for archive, member in named:
         if (archive, member) not in gathered:
             problems.append(f"{archive}({member}) is named in the script but not gathered")
     if not any(section[2] == HOT and is_own(section[3]) for section in sections):
         problems.append("ZORV's own code is not gathered")
-    if not problems and shutil.which("valgrind") is None:
-        print("hot_text: valgrind is missing; only the names in the script were checked")
-        return 77
+    # The C library has a version of each string function for each kind of
+    # processor (strlen-avx2.o, strlen-sse2.o, ...) and takes one at start.
+    # One of them gathered is enough: another machine takes another.
+    families = {processor_version(member) for archive, member in gathered} - {None}
     if not problems:
         for section, function in sorted(executed_sections(build, library, sections).items()):
-            if section[2] != HOT:
-                problems.append(f"{function} runs, but {section[4]} of {section[3]} lies in {section[2]}")
+            if section[2] == HOT:
+                continue
+            member = library_member(section[3])
+            where = f"{section[4]} of {section[3]} lies in {section[2]}"
+            if member and processor_version(member[1]) in families:
+                print(f"hot_text: {function} runs, this processor's version; {where}")
+            else:
+                problems.append(f"{function} runs, but {where}")
     for problem in problems:
         print("hot_text: " + problem)
     if problems:

@@ -1,6 +1,16 @@
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "driver/run.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZORV_EXIT_HANDLERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZORV_EXIT_HANDLERS 1
+#endif
+#endif
 
 int main(int argc, char** argv) {
   // A buffer of its own for standard output: the C library's would be the
@@ -9,5 +19,13 @@ int main(int argc, char** argv) {
   // has at once, so a terminal sees the same as with a line buffer.
   static char buffer[4096];
   setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-  return zorv::run(argc, argv, stdout, stderr);
+  const int status = zorv::run(argc, argv, stdout, stderr);
+#ifndef ZORV_EXIT_HANDLERS
+  // run() has flushed standard output and said so if it could not, and
+  // standard error has no buffer: the C library's exit handlers have
+  // nothing left to do, and running them would fault in code at the far
+  // end of the program's text. A sanitizer's checks at exit are kept.
+  _exit(status);
+#endif
+  return status;
 }
