@@ -7,14 +7,14 @@
 namespace zorv {
 
 // Indexed 0 to 4, by discordian_season().
-static const char* const discordian_seasons[5] = {"Chaos", "Discord", "Confusion", "Bureaucracy",
-                                                  "The Aftermath"};
-static const char* const illuminati_seasons[5] = {"Verwirrung", "Zweitracht", "Unordnung",
-                                                  "Beamtennherrschaft", "Realpolitik"};
+static const char discordian_seasons[5][14] = {"Chaos", "Discord", "Confusion", "Bureaucracy",
+                                               "The Aftermath"};
+static const char illuminati_seasons[5][19] = {"Verwirrung", "Zweitracht", "Unordnung",
+                                               "Beamtennherrschaft", "Realpolitik"};
 
 // Indexed 1 to 5, by discordian_weekday().
-static const char* const discordian_weekdays[6] = {
-    nullptr, "Sweetmorn", "Boomtime", "Pungenday", "Prickle-Prickle", "Setting Orange"};
+static const char discordian_weekdays[6][16] = {"",          "Sweetmorn",       "Boomtime",
+                                                "Pungenday", "Prickle-Prickle", "Setting Orange"};
 
 // Day of the year with 29 February left out of the count, 1 to 365.
 static int32_t day_in_seasons(int32_t n, int32_t year) {

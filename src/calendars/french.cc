@@ -6,7 +6,7 @@
 namespace zorv {
 
 // Indexed 1 to 13; 13 holds the complementary days at the end of the year.
-static const char* const french_months[14] = {
+static const char french_months[14][12] = {
     "",         "Vendemiaire", "Brumaire", "Frimaire", "Nivose",    "Pluviose",  "Ventose",
     "Germinal", "Floreal",     "Prairial", "Messidor", "Thermidor", "Fructidor", "Extra"};
 

@@ -6,8 +6,8 @@
 namespace zorv {
 
 // Indexed 1 to 25.
-static const char* const goddess_months[26] = {
-    nullptr,  "Artemis", "Bast",         "Cybele",       "Durga",    "Eris",      "Freya",
+static const char goddess_months[26][13] = {
+    "",       "Artemis", "Bast",         "Cybele",       "Durga",    "Eris",      "Freya",
     "Gaea",   "Hathor",  "Ix Chel",      "Juno",         "Kali",     "Luna",      "Maat",
     "Nisaba", "Oya",     "Persephone",   "Quan Yin",     "Rhiannon", "Saraswati", "Tara",
     "Usha",   "Venus",   "Waka-Hiru-Me", "Xochiquetzal", "Yemaya"};

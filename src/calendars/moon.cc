@@ -6,7 +6,7 @@
 namespace zorv {
 
 // Indexed 0 to 7.
-static const char* const phase_names[8] = {
+static const char phase_names[8][16] = {
     "new",  "waxing crescent", "first quarter", "waxing gibbous",
     "full", "waning gibbous",  "third quarter", "waning crescent"};
 

@@ -7,7 +7,7 @@
 namespace zorv {
 
 // Indexed by the last digit, 0 to 3.
-static const char* const suffixes[4] = {"th", "st", "nd", "rd"};
+static const char suffixes[4][3] = {"th", "st", "nd", "rd"};
 
 // February is spelled "Febuary", as ZORV has always shown it: kept on
 // purpose.

@@ -11,9 +11,9 @@ namespace {
 
 struct RomanRow {
   int32_t value;
-  const char* numeral;
+  char numeral[2];
   int32_t subtractive_value;
-  const char* subtractive_numeral;
+  char subtractive_numeral[3];
 };
 
 // From the largest value down; the last row's subtractive pair repeats "I".

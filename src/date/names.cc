@@ -4,14 +4,16 @@ namespace zorv {
 
 namespace {
 
-// Indexed 1 to 12.
-const char* const month_names[13] = {nullptr,   "January",  "February", "March",  "April",
-                                     "May",     "June",     "July",     "August", "September",
-                                     "October", "November", "December"};
+// Indexed 1 to 12. Arrays of characters, not pointers, as every table of
+// names in the core: a table of pointers is relocated at every start, one
+// more page of the program written.
+const char month_names[13][10] = {"",        "January",  "February", "March",  "April",
+                                  "May",     "June",     "July",     "August", "September",
+                                  "October", "November", "December"};
 
 // Indexed 0 = Sunday to 6.
-const char* const weekday_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                      "Thursday", "Friday", "Saturday"};
+const char weekday_names[7][10] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                   "Thursday", "Friday", "Saturday"};
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -331,8 +331,8 @@ size_t message_text(const char* line, size_t length, const char*& text) {
 
 const char* month_suffix(int32_t month) {
   // Indexed 1 to 12.
-  static const char* const suffixes[13] = {nullptr, "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul",   "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static constexpr char suffixes[13][4] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   return month >= 1 && month <= 12 ? suffixes[month] : nullptr;
 }
 
