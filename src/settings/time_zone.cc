@@ -598,10 +598,12 @@ bool loaded_time_zone_offset(int64_t now, int64_t& offset) {
   return false;
 }
 
-// Not inlined: its buffer stays out of the frames of the callers of a run
-// that gives the date (which would then touch pages of stack further down).
+// Not inlined, and its buffer in static storage: on the stack, the 64 KiB
+// would put the frames below it on pages of their own, two more pages of
+// stack for a run to fault in. The zone read is kept in one place already
+// (loaded), so a program asks for it from one thread at a time.
 __attribute__((noinline)) bool local_time_offset(int64_t now, int64_t& offset) {
-  unsigned char buffer[time_zone_room];
+  static unsigned char buffer[time_zone_room];
   load_time_zone(buffer);
   return loaded_time_zone_offset(now, offset);
 }

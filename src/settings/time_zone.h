@@ -19,7 +19,8 @@ namespace zorv {
 /// set, or an absolute path), or, where no such file can be read, a POSIX
 /// rule such as "CET-1CEST,M3.5.0,M10.5.0/3"; what is neither is UTC. A
 /// file is opened without waiting (a FIFO named by TZ is no zone). False
-/// when the year of now does not fit in an int32_t.
+/// when the year of now does not fit in an int32_t. One thread at a time:
+/// the zone read is kept in static storage.
 bool local_time_offset(int64_t now, int64_t& offset);
 
 /// The bytes of a zone file read, at most: the largest in the database are
