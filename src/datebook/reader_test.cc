@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "datebook/day_pieces.h"
+#include "platform/sanitizers.h"
 #include "testing/captured_output.h"
-#include "testing/sanitizers.h"
 #include "testing/temp_dir.h"
 
 using namespace std::string_literals;
@@ -617,7 +617,7 @@ TEST(TwoParts, OnePart) {
 // before it and before those after it, read on their threads: in a child
 // whose address space has room for one thread's stack and no more.
 TEST(TwoParts, PartWithoutAThread) {
-#ifdef ZORV_TEST_UNDER_SANITIZER
+#ifdef ZORV_UNDER_SANITIZER
   GTEST_SKIP() << "the sanitizers' own mappings leave no address-space limit to set";
 #else
   if (processors() < 3) GTEST_SKIP() << "three parts need three processors";

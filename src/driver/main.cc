@@ -3,14 +3,7 @@
 #include <cstdio>
 
 #include "driver/run.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ZORV_EXIT_HANDLERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZORV_EXIT_HANDLERS 1
-#endif
-#endif
+#include "platform/sanitizers.h"
 
 int main(int argc, char** argv) {
   // A buffer of its own for standard output: the C library's would be the
@@ -20,7 +13,7 @@ int main(int argc, char** argv) {
   static char buffer[4096];
   setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   const int status = zorv::run(argc, argv, stdout, stderr);
-#ifndef ZORV_EXIT_HANDLERS
+#ifndef ZORV_UNDER_SANITIZER
   // run() has flushed standard output and said so if it could not, and
   // standard error has no buffer: the C library's exit handlers have
   // nothing left to do, and running them would fault in code at the far

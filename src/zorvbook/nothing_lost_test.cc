@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/sanitizers.h"
 #include "testing/imports.h"
 #include "testing/process.h"
-#include "testing/sanitizers.h"
 #include "testing/temp_dir.h"
 #include "testing/unprivileged.h"
 
@@ -194,7 +194,7 @@ TEST(NothingLost, EndlessInputs) {
   EXPECT_EQ(endless.signal, 0);
   EXPECT_NE(endless.err.find("standard input holds more than 1 GiB"), std::string::npos)
       << endless.err;
-#ifdef ZORV_TEST_UNDER_SANITIZER
+#ifdef ZORV_UNDER_SANITIZER
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
 #endif
   // An input larger than the memory left: the program itself takes about
