@@ -22,7 +22,11 @@ int run(const Options& options, Terminal& terminal) {
   const Diagnostics diagnostics =
       check_paths(options.paths.empty() ? std::vector<std::string>{"."} : options.paths, context);
   for (const Diagnostic& diagnostic : diagnostics.items()) terminal.diagnostic(diagnostic, true);
-  if (diagnostics.errors() + diagnostics.warnings() > 0) terminal.say(diagnostics.summary());
+  // The count of findings that could not be written would be the second
+  // line on standard error; the failure is said alone.
+  if (diagnostics.errors() + diagnostics.warnings() > 0 && terminal.flush()) {
+    terminal.say(diagnostics.summary());
+  }
   return diagnostics.errors() > 0 ? 1 : 0;
 }
 

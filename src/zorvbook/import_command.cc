@@ -115,6 +115,9 @@ int run(const Options& options, Terminal& terminal) {
     for (const RecordLine& record : records) {
       if (!terminal.write(line_of(record) + "\n")) return 1;
     }
+    // Records that did not reach standard output were not added: then the
+    // failure is said alone.
+    if (!terminal.flush()) return 1;
     count.added = records.size();
   } else if (const int status = terminal.outcome(merge_into(options.into, records, count));
              status != 0) {

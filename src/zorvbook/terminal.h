@@ -51,9 +51,11 @@ class Terminal {
   /// be written (or closed), which is then said.
   int finish(int status);
 
- private:
-  bool flush();  // false once standard output failed
+  /// Writes out what standard output holds; false once it has failed (what
+  /// is said of that output then has nothing to speak of).
+  bool flush();
 
+ private:
   FILE* out_;
   FILE* err_;
   bool close_out_;

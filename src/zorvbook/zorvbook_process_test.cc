@@ -444,6 +444,14 @@ TEST(Zorvbook, StandardOutputThatCannotBeWritten) {
     EXPECT_NE(run.err.find("zorvbook: cannot write standard output: No space left on device\n"),
               std::string::npos)
         << arguments[0] << ": " << run.err;
+    // The failure is zorvbook's one word on it: no count of what did not
+    // reach the output (a warning about an input may stand beside it).
+    size_t said = 0;
+    for (size_t at = run.err.find("zorvbook: "); at != std::string::npos;
+         at = run.err.find("zorvbook: ", at + 1)) {
+      if (at == 0 || run.err[at - 1] == '\n') ++said;
+    }
+    EXPECT_EQ(said, 1u) << arguments[0] << ": " << run.err;
     ProcessOptions closed;
     closed.stdout_to_closed_pipe = true;
     const ProcessResult piped = run_zorvbook(arguments, closed);
