@@ -57,6 +57,7 @@ SECTIONS
     *libc.a:memcmp-avx2-movbe.o(.text .text.*)
     *libc.a:memcmp.o(.text .text.*)
     *libc.a:memcpy.o(.text .text.*)
+    *libc.a:memcpy_chk-nonshared.o(.text .text.*)
     *libc.a:memmove-avx-unaligned-erms.o(.text .text.*)
     *libc.a:memmove.o(.text .text.*)
     *libc.a:mempcpy.o(.text .text.*)

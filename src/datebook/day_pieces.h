@@ -87,6 +87,10 @@ void hand_on_piece(const char* piece, size_t length, Place place, DatebookSink& 
 ReadOutcome read_datebook_at(int dir_fd, const char* path, DatebookSink& sink, const ShownDate* day,
                              bool listed_as_regular);
 
+/// The same for a file a listing says is regular, opened and read ahead
+/// (start_reading()): what read_datebook_at() would have read of it.
+ReadOutcome read_datebook_started(FileStart& start, DatebookSink& sink, const ShownDate* day);
+
 /// How read_datebook_at() cuts a big file read for a day into parts read
 /// at once, on processors of their own: a file of from bytes or more (3 MiB
 /// unless a test asks for less) into parts of at least part_size bytes (1

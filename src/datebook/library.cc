@@ -1,5 +1,8 @@
 #include "datebook/library.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -7,6 +10,8 @@
 #include "datebook/format.h"
 #include "platform/ascii.h"
 #include "platform/dir_listing.h"
+#include "platform/processors.h"
+#include "platform/text_reader.h"
 
 namespace zorv {
 
@@ -58,10 +63,55 @@ bool is_datebook_name(const char* name) {
 
 namespace {
 
+// The files of a listing that read_library() reads, in its order: those
+// of each group in turn, each group in name order.
+class ListedFiles {
+ public:
+  ListedFiles(const DirListing& listing, size_t group_count)
+      : listing_(listing), group_count_(group_count) {}
+
+  // Steps to the next file: false after the last.
+  bool next(size_t& i, size_t& group) {
+    for (; group_ < group_count_; ++group_, at_ = 0) {
+      while (at_ < listing_.size()) {
+        const size_t entry = at_++;
+        if (listing_.suffix(entry) == group_ && listing_.type(entry) == EntryType::file) {
+          i = entry;
+          group = group_;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  const DirListing& listing_;
+  const size_t group_count_;
+  size_t group_ = 0;
+  size_t at_ = 0;
+};
+
+// Calls visit(i, group) for each of those files.
+template <class Visit>
+void for_each_listed(const DirListing& listing, size_t group_count, Visit&& visit) {
+  ListedFiles files(listing, group_count);
+  size_t i, group;
+  while (files.next(i, group)) visit(i, group);
+}
+
+// A path longer than path_max is not opened: cut, it would name another
+// file.
+bool is_too_long(size_t dir_length, const char* name) {
+  return dir_length + strlen(name) > path_max;
+}
+
 // Reads the listed datebook i, in the directory spelled dir (its length
-// dir_length), of the month group month.
+// dir_length), of the month group month: from start where it was opened
+// and read ahead, else by its name.
 void read_listed(const DirListing& listing, size_t i, const char* dir, size_t dir_length,
-                 int32_t month, const ShownDate* day, FileCheck check, LibrarySink& sink) {
+                 int32_t month, const ShownDate* day, FileCheck check, LibrarySink& sink,
+                 FileStart* start) {
   const char* name = listing.name(i);
   const size_t name_length = strlen(name);
   char path[library_dir_room + 256];  // a file name has at most 255 bytes
@@ -69,20 +119,118 @@ void read_listed(const DirListing& listing, size_t i, const char* dir, size_t di
   memcpy(path, dir, dir_length);
   memcpy(path + dir_length, name, kept);
   path[dir_length + kept] = '\0';
-  if (dir_length + name_length > path_max) {
-    // A cut path would name another file.
+  if (is_too_long(dir_length, name)) {
     sink.unread(path, ReadOutcome{ReadStatus::cannot_open, ENAMETOOLONG});
     return;
   }
   sink.datebook(path, month);
   // Opened by its name in the listed directory: the same file as the
   // path, without walking the path again for each one.
-  const ReadOutcome outcome =
-      read_datebook_at(listing.dir_fd(), name, sink, day, check == FileCheck::as_listed);
+  const ReadOutcome outcome = start != nullptr ? read_datebook_started(*start, sink, day)
+                                               : read_datebook_at(listing.dir_fd(), name, sink, day,
+                                                                  check == FileCheck::as_listed);
   if (outcome.status != ReadStatus::read) sink.unread(path, outcome);
 }
 
+// A library of many files is read ahead: threads on other processors
+// open the files and read their starts, each taking the next file not yet
+// taken, while this one reads the files in order from what they read. In
+// such a library the time goes to each file's open(), read() and close(),
+// and those now run at once on other processors; the reading itself goes
+// on as before, file by file, so that a run shows the same. Starting and
+// joining threads costs as much as reading a hundred small files on a
+// virtual machine: a library below from files is read here alone.
+ReadAheadRule read_ahead_rule{128, 4};
+
+// The files read ahead and not yet read, the file of number n (in the
+// order of reading) in slot n % ring_size.
+constexpr uint32_t ring_size = 16;
+
+struct Slot {
+  Signal holds;  // 1 + the number of the file read ahead into it
+  FileStart start;
+};
+
+struct ReadAhead {
+  ReadAhead(const DirListing& of, size_t groups, size_t dir, uint32_t files)
+      : listing(of), group_count(groups), dir_length(dir), count(files) {}
+
+  const DirListing& listing;
+  size_t group_count;
+  size_t dir_length;
+  uint32_t count;                 // of the files to read
+  std::atomic<uint32_t> next{0};  // the number of the next file to read ahead
+  Signal read;                    // the files read: the slots of those before are free
+  Slot slots[ring_size];
+};
+
+// A thread reading ahead: it takes the next file not yet taken, in the
+// order of reading, and reads it ahead once its slot is free.
+void* read_files_ahead(void* context) {
+  ReadAhead& ahead = *static_cast<ReadAhead*>(context);
+  ListedFiles files(ahead.listing, ahead.group_count);
+  uint32_t passed = 0;  // the files stepped to
+  size_t i, group;
+  for (;;) {
+    const uint32_t n = ahead.next.fetch_add(1, std::memory_order_relaxed);
+    if (n >= ahead.count) return nullptr;
+    while (passed <= n && files.next(i, group)) ++passed;
+    // The file ring_size before it is read first, and its slot free.
+    ahead.read.await([n](uint32_t read) { return n < read + ring_size; });
+    Slot& slot = ahead.slots[n % ring_size];
+    const char* name = ahead.listing.name(i);
+    if (is_too_long(ahead.dir_length, name)) {
+      slot.start.opened = false;  // never opened
+    } else {
+      start_reading(ahead.listing.dir_fd(), name, slot.start);
+    }
+    slot.holds.set(n + 1);
+  }
+}
+
+// Reads the count files of the listing as read_library() does, read ahead
+// by as many threads as can be had, at most the rule's; false, nothing
+// read, when none can.
+__attribute__((noinline)) bool read_ahead(const DirListing& listing, size_t group_count,
+                                          const int32_t* group_month, const char* dir,
+                                          size_t dir_length, const ShownDate* day,
+                                          LibrarySink& sink, uint32_t count) {
+  cpu_set_t others;
+  if (!other_processors(others)) return false;
+  uint32_t helpers = read_ahead_rule.helpers;
+  const auto processors = static_cast<uint32_t>(CPU_COUNT(&others));
+  if (helpers > processors) helpers = processors;
+  if (helpers > max_read_ahead_helpers) helpers = max_read_ahead_helpers;
+  // One thread alone only takes this one's place: no time is saved.
+  if (helpers < 2) return false;
+  ReadAhead ahead(listing, group_count, dir_length, count);
+  pthread_t thread[max_read_ahead_helpers];
+  uint32_t started = 0;
+  while (started < helpers && start_elsewhere(thread[started], others, read_files_ahead, &ahead)) {
+    ++started;
+  }
+  if (started == 0) return false;
+
+  uint32_t number = 0;
+  for_each_listed(listing, group_count, [&](size_t i, size_t group) {
+    const uint32_t n = number++;
+    Slot& slot = ahead.slots[n % ring_size];
+    slot.holds.await([n](uint32_t holds) { return holds == n + 1; });
+    read_listed(listing, i, dir, dir_length, group_month[group], day, FileCheck::as_listed, sink,
+                &slot.start);
+    ahead.read.set(n + 1);
+  });
+  for (uint32_t h = 0; h < started; ++h) pthread_join(thread[h], nullptr);
+  return true;
+}
+
 }  // namespace
+
+ReadAheadRule read_library_ahead(ReadAheadRule rule) {
+  const ReadAheadRule was = read_ahead_rule;
+  read_ahead_rule = rule;
+  return was;
+}
 
 int read_library(const char* library_dir, MonthSet months, const ShownDate* day, LibrarySink& sink,
                  FileCheck check) {
@@ -105,12 +253,17 @@ int read_library(const char* library_dir, MonthSet months, const ShownDate* day,
   if (error != 0) return error;
 
   // The listing holds only datebooks' names, each with its group.
-  for (size_t group = 0; group < group_count; ++group) {
-    for (size_t i = 0; i < listing.size(); ++i) {
-      if (listing.suffix(i) != group || listing.type(i) != EntryType::file) continue;
-      read_listed(listing, i, access, dir_length, group_month[group], day, check, sink);
+  if (check == FileCheck::as_listed && read_ahead_rule.helpers > 0) {
+    uint32_t count = 0;
+    for_each_listed(listing, group_count, [&count](size_t, size_t) { ++count; });
+    if (count >= read_ahead_rule.from &&
+        read_ahead(listing, group_count, group_month, access, dir_length, day, sink, count)) {
+      return 0;
     }
   }
+  for_each_listed(listing, group_count, [&](size_t i, size_t group) {
+    read_listed(listing, i, access, dir_length, group_month[group], day, check, sink, nullptr);
+  });
   return 0;
 }
 

@@ -96,6 +96,21 @@ enum class FileCheck { each_file, as_listed };
 int read_library(const char* library_dir, MonthSet months, const ShownDate* day, LibrarySink& sink,
                  FileCheck check = FileCheck::each_file);
 
+/// How read_library() reads ahead a library of many files listed as
+/// regular (FileCheck::as_listed): from from files to read on (128 unless a
+/// test asks for fewer), by helpers threads on other processors (4; at most
+/// max_read_ahead_helpers, and no more than there are other processors).
+/// With fewer than two, or none to be had, the files are read one by one.
+constexpr uint32_t max_read_ahead_helpers = 8;
+struct ReadAheadRule {
+  uint32_t from;
+  uint32_t helpers;
+};
+
+/// Makes read_library() read ahead so from now on; returns the rule it had.
+/// Not while a reading is under way.
+ReadAheadRule read_library_ahead(ReadAheadRule rule);
+
 /// Reads the library for one run: the own, all and shown month's datebooks,
 /// each file that cannot be opened said on out. Returns as read_library().
 int scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table);

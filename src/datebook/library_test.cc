@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/processors.h"
 #include "testing/captured_output.h"
 #include "testing/temp_dir.h"
 
@@ -203,6 +205,95 @@ TEST_F(ScanTest, LongestDirectoryNeverOverflows) {
   EXPECT_EQ(output.rfind("cannot open '", 0), 0u) << output;
   EXPECT_EQ(output, "cannot open '" + deep + "/a.own'\n");
   EXPECT_EQ(table_->count, 0u);
+}
+
+// What a reading of a library hands on, in order, as lines of text.
+class Recording final : public LibrarySink {
+ public:
+  void message(const char* text, size_t length) override {
+    out += "message " + std::string(text, length) + "\n";
+  }
+  void record(const RecordLine& record, Place place) override {
+    out += "record " + std::to_string(record.month) + "/" + std::to_string(record.day) + " " +
+           record.text + " at " + std::to_string(place.line) + "\n";
+  }
+  void datebook(const char* path, int32_t month) override {
+    out += "datebook " + std::string(path) + " " + std::to_string(month) + "\n";
+  }
+  void unread(const char* path, const ReadOutcome& outcome) override {
+    out += "unread " + std::string(path) + " " + std::to_string(static_cast<int>(outcome.status)) +
+           " " + std::to_string(outcome.error) + "\n";
+  }
+  std::string out;
+};
+
+size_t open_files() {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// A library of many files is read ahead on other processors; what reaches
+// the sink, and what a run shows, is what reading the files one by one
+// gives, and every file opened is closed.
+TEST_F(ScanTest, ReadAheadGivesWhatReadingOneByOneGives) {
+  cpu_set_t others;
+  if (!other_processors(others) || CPU_COUNT(&others) < 2) {
+    GTEST_SKIP() << "fewer than two other processors: a library is never read ahead here";
+  }
+  // In a directory deep enough that one name makes a path too long.
+  std::string deep = dir_.path();
+  while (deep.size() < 190) deep += "/dddddddddd";
+  const std::string in = deep.substr(dir_.path().size() + 1) + "/";
+  const char* const suffixes[] = {"own", "all", "Oct", "Nov", "oct"};
+  for (int i = 0; i < 170; ++i) {
+    std::string body = i % 7 == 0 ? "\xEF\xBB\xBF" : "";
+    const char* end = i % 5 == 0 ? "\r\n" : "\n";
+    body += "!         file " + std::to_string(i) + end;
+    for (int r = 0; r < 3; ++r) {
+      body += "B1026" + std::to_string(1900 + r) + " Born in file " + std::to_string(i) + end;
+      body += "S1025" + std::to_string(1900 + r) + " Not today " + std::to_string(i) + end;
+    }
+    char name[32];
+    snprintf(name, sizeof name, "b%03d.%s", i, suffixes[i % 5]);
+    dir_.write(in + name, body);
+  }
+  // Larger than what is read ahead of a file, and than a block.
+  std::string big;
+  while (big.size() < 10 * 1024) big += "S10251900 filler of a middling datebook\n";
+  dir_.write(in + "m1.own", big + "B10261950 After the filler\n");
+  while (big.size() < 300 * 1024) big += "S10251900 filler of a big datebook\n";
+  dir_.write(in + "m2.all", big + "B10261951 After a lot of filler\n");
+  dir_.make_dir(in + "sub.own");
+  dir_.link(deep + "/b001.all", in + "link.oct");
+  dir_.link(deep + "/nothing", in + "gone.own");
+  dir_.write(in + std::string(70, 'n') + ".own", "B10261952 Too far\n");
+  library(deep);
+
+  const auto read = [&](ReadAheadRule rule) {
+    const ReadAheadRule was = read_library_ahead(rule);
+    Recording recording;
+    EXPECT_EQ(
+        read_library(settings_.library_dir, every_month, &date_, recording, FileCheck::as_listed),
+        0);
+    table_->count = 0;
+    std::string shown = scan();
+    for (size_t i = 0; i < table_->count; ++i) shown += table_->entries[i].text + std::string("\n");
+    read_library_ahead(was);
+    return recording.out + "----\n" + shown;
+  };
+  const size_t files_before = open_files();
+  const std::string one_by_one = read({1, 0});
+  ASSERT_NE(one_by_one.find("unread " + deep + "/nnnn"), std::string::npos);
+  ASSERT_NE(one_by_one.find("After a lot of filler"), std::string::npos);
+  ASSERT_EQ(table_->count, entry_table_max);  // the table fills on the way
+  for (const ReadAheadRule rule : {ReadAheadRule{1, 2}, ReadAheadRule{1, 4}, ReadAheadRule{1, 8}}) {
+    EXPECT_EQ(read(rule), one_by_one) << rule.helpers << " threads";
+  }
+  EXPECT_EQ(open_files(), files_before);
 }
 
 }  // namespace

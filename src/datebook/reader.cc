@@ -11,6 +11,7 @@
 
 #include "date/gregorian.h"
 #include "datebook/day_pieces.h"
+#include "platform/processors.h"
 #include "platform/text_reader.h"
 
 namespace zorv {
@@ -184,27 +185,6 @@ ReadOutcome read_in_one_part(TextReader& reader, const DayDigits& digits, Datebo
   return outcome_of(stream);
 }
 
-// The processors other than this one's; false where there is none.
-bool other_processors(cpu_set_t& others) {
-  if (sched_getaffinity(0, sizeof others, &others) != 0) return false;
-  const int here = sched_getcpu();
-  if (here >= 0 && here < CPU_SETSIZE) CPU_CLR(here, &others);
-  return CPU_COUNT(&others) > 0;
-}
-
-// Starts a thread on one of the other processors. Left to itself the
-// scheduler starts it on this one, and keeps it there for the few
-// milliseconds a file takes: the parts would only take turns.
-bool start_elsewhere(pthread_t& thread, const cpu_set_t& others, void* (*run)(void*),
-                     void* context) {
-  pthread_attr_t attributes;
-  if (pthread_attr_init(&attributes) != 0) return false;
-  const bool started = pthread_attr_setaffinity_np(&attributes, sizeof others, &others) == 0 &&
-                       pthread_create(&thread, &attributes, run, context) == 0;
-  pthread_attr_destroy(&attributes);
-  return started;
-}
-
 // Reads the file in parts cut at line starts, each in a share of the
 // reader's buffer: the first here, the others on threads. Their pieces are
 // handed on in the order of the parts, with the same rule for a sink that
@@ -327,6 +307,16 @@ ReadOutcome open_reader(TextStream& reader, int dir_fd, const char* path,
   return ReadOutcome{ReadStatus::not_regular, 0};
 }
 
+// The reading of a file the reader has opened (as opened says), closed
+// once read.
+ReadOutcome read_opened(TextReader& reader, const ReadOutcome& opened, DatebookSink& sink,
+                        const ShownDate* day) {
+  if (opened.status != ReadStatus::read) return opened;
+  const ReadOutcome read = deliver(reader, sink, day);
+  reader.close();
+  return read;
+}
+
 void deliver_pieces(TextStream& reader, PieceSink& sink) {
   const char* piece;
   size_t length;
@@ -412,10 +402,16 @@ __attribute__((noinline)) ReadOutcome read_datebook_at(int dir_fd, const char* p
   const ReadOutcome opened =
       open_reader(reader, dir_fd, path,
                   listed_as_regular ? TextStream::Check::as_listed : TextStream::Check::now);
-  if (opened.status != ReadStatus::read) return opened;
-  const ReadOutcome read = deliver(reader, sink, day);
-  reader.close();
-  return read;
+  return read_opened(reader, opened, sink, day);
+}
+
+__attribute__((noinline)) ReadOutcome read_datebook_started(FileStart& start, DatebookSink& sink,
+                                                            const ShownDate* day) {
+  TextReader reader;
+  const ReadOutcome opened = reader.open(start) == OpenStatus::opened
+                                 ? ReadOutcome{ReadStatus::read, 0}
+                                 : ReadOutcome{ReadStatus::cannot_open, start.error};
+  return read_opened(reader, opened, sink, day);
 }
 
 PartRule read_in_parts(PartRule rule) {

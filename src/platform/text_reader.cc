@@ -30,12 +30,69 @@ ssize_t TextStream::read_file(void* context, char* buffer, size_t size) {
   return ::read(*static_cast<int*>(context), buffer, size);
 }
 
-OpenStatus TextStream::open(const char* path, int dir_fd, Check check) {
-  close();
+// Opens a file for reading without waiting: a FIFO or a device put where
+// a datebook was listed is never waited for.
+static int open_for_reading(int dir_fd, const char* path) {
   int fd;
   do {
     fd = ::openat(dir_fd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void start_reading(int dir_fd, const char* path, FileStart& start) {
+  start.size = 0;
+  start.error = 0;
+  start.ended = true;
+  start.fd = open_for_reading(dir_fd, path);
+  start.opened = start.fd >= 0;
+  if (!start.opened) {
+    start.error = errno;
+    return;
+  }
+  while (start.size < FileStart::room) {
+    const ssize_t n = ::read(start.fd, start.bytes + start.size, FileStart::room - start.size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) start.error = errno;
+      ::close(start.fd);
+      start.fd = -1;
+      return;
+    }
+    start.size += static_cast<size_t>(n);
+  }
+  start.ended = false;
+}
+
+OpenStatus TextStream::open(FileStart& start) {
+  close();
+  if (!start.opened) {
+    errno = start.error;
+    return OpenStatus::cannot_open;
+  }
+  fd_ = start.fd;
+  start.fd = -1;
+  size_ = no_size;
+  unchecked_ = true;
+  source_ = read_file;
+  context_ = &fd_;
+  read_ = start.size;
+  at_end_ = start.ended;
+  not_regular_ = false;
+  error_ = start.error;
+  memcpy(buffer_, start.bytes, start.size);
+  begin_ = 0;
+  end_ = start.size;
+  // Reads on to a whole block, as the first fill() of open() does: a file
+  // that is not regular is found out, and a big one's size is known.
+  fill();
+  skip_byte_order_mark();
+  return OpenStatus::opened;
+}
+
+OpenStatus TextStream::open(const char* path, int dir_fd, Check check) {
+  close();
+  const int fd = open_for_reading(dir_fd, path);
   if (fd < 0) return OpenStatus::cannot_open;
   fd_ = fd;
   size_ = no_size;
@@ -71,10 +128,11 @@ void TextStream::open(Source source, void* context, Start start) {
   error_ = 0;
   begin_ = end_ = 0;
   fill();
-  if (start == Start::file && end_ - begin_ >= 3 &&
-      memcmp(buffer_ + begin_, "\xEF\xBB\xBF", 3) == 0) {
-    begin_ += 3;  // byte-order mark
-  }
+  if (start == Start::file) skip_byte_order_mark();
+}
+
+void TextStream::skip_byte_order_mark() {
+  if (end_ - begin_ >= 3 && memcmp(buffer_ + begin_, "\xEF\xBB\xBF", 3) == 0) begin_ += 3;
 }
 
 void TextStream::close() {

@@ -27,6 +27,25 @@ constexpr size_t text_piece_max = 254;
 
 enum class OpenStatus : uint8_t { opened, cannot_open, not_regular };
 
+/// The start of a file a directory listing says is regular, opened and read
+/// ahead of its reading, perhaps on another thread (start_reading()), for
+/// TextStream::open(FileStart&) to read on from.
+struct FileStart {
+  /// The bytes read ahead at most: a page, more than most datebooks hold.
+  static constexpr size_t room = 4096;
+
+  bool opened;
+  bool ended;   // read to its end, or a read failed: nothing more to read, fd closed
+  int fd;       // while opened and not ended
+  int error;    // the errno of an open that failed, or of a read that failed
+  size_t size;  // of bytes
+  alignas(64) char bytes[room];
+};
+
+/// Opens path in the directory dir_fd as TextStream::open() does, and reads
+/// until room bytes are read or the file ends.
+void start_reading(int dir_fd, const char* path, FileStart& start);
+
 /// The reading itself, in a buffer of the caller's: a block aligned to 64
 /// bytes, a multiple of 64 and at least two read_rooms long.
 class TextStream {
@@ -66,6 +85,12 @@ class TextStream {
   /// without waiting (a FIFO or a device is never read, and opening one
   /// does not block). On cannot_open, errno says why.
   OpenStatus open(const char* path, int dir_fd = AT_FDCWD, Check check = Check::now);
+
+  /// Reads on from where start_reading() stopped, in the stream's buffer
+  /// (at least two FileStart::room long), as open(path, dir_fd,
+  /// Check::as_listed) would have read the file from its start. The stream
+  /// takes the file over: start.fd is its to close.
+  OpenStatus open(FileStart& start);
 
   /// Whether a byte-order mark at the start of a source is skipped: only at
   /// the start of a file, not of a part of one that starts further on.
@@ -120,8 +145,9 @@ class TextStream {
   void close();
 
  private:
-  void fill();           // moves what is left before read_room and reads more after it
-  bool check_regular();  // fstat(): false when the file is not regular
+  void fill();                  // moves what is left before read_room and reads more after it
+  bool check_regular();         // fstat(): false when the file is not regular
+  void skip_byte_order_mark();  // UTF-8's, at the start of what is left
 
   static ssize_t read_file(void* context, char* buffer, size_t size);
 

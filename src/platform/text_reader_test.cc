@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,88 @@ TEST(TextReader, FilesListedAsRegularAreCheckedWhenTheyReadOn) {
   while (reader.next_line(piece, length)) total += length;
   EXPECT_EQ(total, lines.size());
   EXPECT_FALSE(reader.not_regular());
+}
+
+// What a reader gives of a file it has opened: each piece with the offset
+// after it, then the size it learnt and its error.
+Pieces read_out(TextReader& reader) {
+  Pieces out;
+  const char* piece;
+  size_t length;
+  while (reader.next_line(piece, length)) {
+    out.emplace_back(piece, length);
+    out.push_back(std::to_string(reader.offset()));
+  }
+  out.push_back("size " + std::to_string(reader.known_size()));
+  out.push_back("error " + std::to_string(reader.error()));
+  return out;
+}
+
+// A file whose start was read ahead, on its own, reads on as the file read
+// from its start does: the same pieces at the same offsets, whatever its
+// size next to the bytes read ahead and the block.
+TEST(TextReader, AFileReadAheadReadsOnAsFromItsStart) {
+  constexpr size_t room = FileStart::room;
+  // Lines of 40 bytes up to size, the last cut to fit.
+  const auto lines_of = [](size_t size) {
+    std::string bytes;
+    while (bytes.size() < size) bytes += "S01011900 a line of forty bytes, nearly\n";
+    bytes.resize(size);
+    return bytes;
+  };
+  const std::string pair_across = lines_of(room - 1) + "\r\nS1026 after\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"a byte-order mark alone", "\xEF\xBB\xBF"},
+      {"a byte-order mark and lines", "\xEF\xBB\xBF" + lines_of(100)},
+      {"one byte short of what is read ahead", lines_of(room - 1)},
+      {"just what is read ahead", lines_of(room)},
+      {"a byte more", lines_of(room + 1)},
+      {"a pair across the end of what is read ahead", pair_across},
+      {"a line longer than a piece across it", lines_of(room - 100) + std::string(600, 'x')},
+      {"a block and a little", lines_of(TextReader::block_size + 3)},
+      {"three blocks", lines_of(3 * TextReader::block_size)},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.write("f.own", c.bytes);
+    TextReader whole;
+    ASSERT_EQ(whole.open(path.c_str(), AT_FDCWD, TextReader::Check::as_listed), OpenStatus::opened);
+    const Pieces expected = read_out(whole);
+    auto start = std::make_unique<FileStart>();
+    start_reading(AT_FDCWD, path.c_str(), *start);
+    EXPECT_EQ(start->ended, c.bytes.size() < room) << c.name;
+    TextReader ahead;
+    ASSERT_EQ(ahead.open(*start), OpenStatus::opened) << c.name;
+    EXPECT_EQ(read_out(ahead), expected) << c.name;
+  }
+}
+
+// Read ahead, a file that is missing cannot be opened, with its errno, and
+// a FIFO or a device in a datebook's place gives nothing, as when a file
+// listed as regular is opened by its name.
+TEST(TextReader, FilesReadAheadAreTakenAsListed) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.at("fifo").c_str(), 0600), 0);
+  auto start = std::make_unique<FileStart>();
+  TextReader reader;
+  const char* piece;
+  size_t length;
+  start_reading(AT_FDCWD, dir.at("missing").c_str(), *start);
+  EXPECT_FALSE(start->opened);
+  errno = 0;
+  EXPECT_EQ(reader.open(*start), OpenStatus::cannot_open);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(reader.next_line(piece, length));
+  for (const std::string& path : {dir.at("fifo"), std::string("/dev/zero")}) {
+    start_reading(AT_FDCWD, path.c_str(), *start);
+    ASSERT_EQ(reader.open(*start), OpenStatus::opened) << path;
+    EXPECT_FALSE(reader.next_line(piece, length)) << path;
+    EXPECT_EQ(reader.not_regular(), path == "/dev/zero") << path;
+  }
 }
 
 // A read that fails ends the file, and the reader keeps why.
