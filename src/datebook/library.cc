@@ -1,6 +1,7 @@
 #include "datebook/library.h"
 
 #include <pthread.h>
+#include <time.h>
 
 #include <atomic>
 #include <cerrno>
@@ -140,7 +141,7 @@ void read_listed(const DirListing& listing, size_t i, const char* dir, size_t di
 // on as before, file by file, so that a run shows the same. Starting and
 // joining threads costs as much as reading a hundred small files on a
 // virtual machine: a library below from files is read here alone.
-ReadAheadRule read_ahead_rule{128, 4};
+ReadAheadRule read_ahead_rule{128, 4, 1};
 
 // The files read ahead and not yet read, the file of number n (in the
 // order of reading) in slot n % ring_size.
@@ -150,6 +151,11 @@ struct Slot {
   Signal holds;  // 1 + the number of the file read ahead into it
   FileStart start;
 };
+
+// What ReadAhead::next becomes when the threads are to take no more files:
+// more than any count of files, and far enough from overflowing as each
+// thread adds one to it.
+constexpr uint32_t no_more_files = UINT32_MAX / 2;
 
 struct ReadAhead {
   ReadAhead(const DirListing& of, size_t groups, size_t dir, uint32_t files)
@@ -188,9 +194,24 @@ void* read_files_ahead(void* context) {
   }
 }
 
+// Microseconds on the monotonic clock.
+uint64_t microseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
+}
+
 // Reads the count files of the listing as read_library() does, read ahead
 // by as many threads as can be had, at most the rule's; false, nothing
 // read, when none can.
+//
+// Threads do not always pay: on a virtual machine whose processors are
+// busy elsewhere, waking one and handing it work can cost more than
+// reading the file here. The first probe files are read here, timed, while
+// the threads start; the reading ahead is then timed a window of files at
+// a time, and once a window (after the first) takes longer than reading
+// alone would, the threads are given no more files and the rest is read
+// here.
 __attribute__((noinline)) bool read_ahead(const DirListing& listing, size_t group_count,
                                           const int32_t* group_month, const char* dir,
                                           size_t dir_length, const ShownDate* day,
@@ -203,7 +224,10 @@ __attribute__((noinline)) bool read_ahead(const DirListing& listing, size_t grou
   if (helpers > max_read_ahead_helpers) helpers = max_read_ahead_helpers;
   // One thread alone only takes this one's place: no time is saved.
   if (helpers < 2) return false;
+  constexpr uint32_t probe = 16;
+  constexpr uint32_t window = 32;
   ReadAhead ahead(listing, group_count, dir_length, count);
+  ahead.next.store(probe < count ? probe : count, std::memory_order_relaxed);
   pthread_t thread[max_read_ahead_helpers];
   uint32_t started = 0;
   while (started < helpers && start_elsewhere(thread[started], others, read_files_ahead, &ahead)) {
@@ -211,14 +235,33 @@ __attribute__((noinline)) bool read_ahead(const DirListing& listing, size_t grou
   }
   if (started == 0) return false;
 
+  uint32_t handed_out = count;  // the files before it are read ahead
+  uint64_t alone = 0;           // microseconds the probe's files took here
+  uint64_t since = microseconds();
   uint32_t number = 0;
   for_each_listed(listing, group_count, [&](size_t i, size_t group) {
     const uint32_t n = number++;
-    Slot& slot = ahead.slots[n % ring_size];
-    slot.holds.await([n](uint32_t holds) { return holds == n + 1; });
+    FileStart* start = nullptr;
+    if (n >= probe && n < handed_out) {
+      Slot& slot = ahead.slots[n % ring_size];
+      slot.holds.await([n](uint32_t holds) { return holds == n + 1; });
+      start = &slot.start;
+    }
     read_listed(listing, i, dir, dir_length, group_month[group], day, FileCheck::as_listed, sink,
-                &slot.start);
+                start);
     ahead.read.set(n + 1);
+    const uint32_t done = n + 1;
+    if (done == probe) {
+      alone = microseconds() - since;
+    } else if (done > probe && (done - probe) % window == 0 && done < handed_out) {
+      const uint64_t now = microseconds();
+      // The first window holds the threads' start.
+      if (done - probe > window && (now - since) * probe > alone * window * read_ahead_rule.worth) {
+        const uint32_t taken = ahead.next.exchange(no_more_files, std::memory_order_relaxed);
+        handed_out = taken < count ? taken : count;
+      }
+      since = now;
+    }
   });
   for (uint32_t h = 0; h < started; ++h) pthread_join(thread[h], nullptr);
   return true;

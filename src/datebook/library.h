@@ -102,9 +102,14 @@ int read_library(const char* library_dir, MonthSet months, const ShownDate* day,
 /// max_read_ahead_helpers, and no more than there are other processors).
 /// With fewer than two, or none to be had, the files are read one by one.
 constexpr uint32_t max_read_ahead_helpers = 8;
+/// It gives up, and reads the rest of the files one by one, once a window
+/// of files read ahead takes more than worth times what the first files
+/// took read one by one (1; 0 gives up at the first look, as a test may
+/// ask).
 struct ReadAheadRule {
   uint32_t from;
   uint32_t helpers;
+  uint32_t worth;
 };
 
 /// Makes read_library() read ahead so from now on; returns the rule it had.

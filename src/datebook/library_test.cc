@@ -286,12 +286,15 @@ TEST_F(ScanTest, ReadAheadGivesWhatReadingOneByOneGives) {
     return recording.out + "----\n" + shown;
   };
   const size_t files_before = open_files();
-  const std::string one_by_one = read({1, 0});
+  const std::string one_by_one = read({1, 0, 1});
   ASSERT_NE(one_by_one.find("unread " + deep + "/nnnn"), std::string::npos);
   ASSERT_NE(one_by_one.find("After a lot of filler"), std::string::npos);
   ASSERT_EQ(table_->count, entry_table_max);  // the table fills on the way
-  for (const ReadAheadRule rule : {ReadAheadRule{1, 2}, ReadAheadRule{1, 4}, ReadAheadRule{1, 8}}) {
-    EXPECT_EQ(read(rule), one_by_one) << rule.helpers << " threads";
+  // Read ahead to the end, and given up part way (worth 0).
+  for (const uint32_t worth : {1000u, 0u}) {
+    for (const uint32_t helpers : {2u, 4u, 8u}) {
+      EXPECT_EQ(read({1, helpers, worth}), one_by_one) << helpers << " threads, worth " << worth;
+    }
   }
   EXPECT_EQ(open_files(), files_before);
 }
