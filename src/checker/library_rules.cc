@@ -2,14 +2,18 @@
 // never reads though they hold records, and how full each day is.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
+#include "book/files.h"
 #include "book/inputs.h"
+#include "book/journal.h"
 #include "book/own_files.h"
 #include "book/record_lines.h"
+#include "book/unique_fd.h"
 #include "checker/checker.h"
 #include "date/names.h"
 #include "datebook/library.h"
@@ -65,16 +69,104 @@ bool find_records_below(const std::string& dir, int depth, std::string& file, si
   return false;
 }
 
+// The folder part of a path, "" for a name alone.
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// What the next writer of a datebook will do about a write cut short in
+// it, as check says it at where (the journal, or the datebook itself).
+void say_journal(const std::string& where, const std::string& datebook, const JournalFinding& found,
+                 Diagnostics& diagnostics) {
+  switch (found.verdict) {
+    case JournalFinding::none: return;
+    case JournalFinding::put_back:
+      diagnostics.error(where, 0, 0,
+                        "a write into " + datebook +
+                            " was cut short, and this journal holds what it overwrote: the next "
+                            "zorvbook add or import into " +
+                            datebook + " puts it back as it was");
+      return;
+    case JournalFinding::finished:
+      diagnostics.warning(where, 0, 0,
+                          "this journal is of a write into " + datebook +
+                              " that had finished: the next zorvbook add or import into " +
+                              datebook + " removes it");
+      return;
+    case JournalFinding::refused:
+      diagnostics.error(where, 0, 0,
+                        "a write into " + datebook +
+                            " was cut short, and zorvbook will not put it back: " + found.why +
+                            (found.journal_path.empty() || found.journal_path == where
+                                 ? ""
+                                 : " (" + found.journal_path + ")") +
+                            "; look at both, then remove the journal");
+      return;
+  }
+}
+
+// A journal beside the datebooks, judged as the next writer will judge it.
+void check_journal(const std::string& path, const std::string& name, Diagnostics& diagnostics) {
+  std::string datebook = datebook_of_journal(name);
+  const std::string folder = folder_of(path);
+  UniqueFd dir(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  {
+    // A long name stands shortened in the journal's: the journal holds it whole.
+    UniqueFd journal(
+        dir ? openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1);
+    struct stat status;
+    std::string text;
+    Journal read;
+    if (journal && fstat(journal.get(), &status) == 0 && S_ISREG(status.st_mode) &&
+        read_all(journal.get(), text, 2 * input_size_max + 4096).status == WholeRead::read &&
+        parse_journal(text, read) && !read.name.empty()) {
+      datebook = read.name;
+    }
+  }
+  UniqueFd file(
+      dir ? openat(dir.get(), datebook.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+          : -1);
+  struct stat status;
+  if (!file || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    diagnostics.error(path, 0, 0,
+                      "a write into " + datebook + " was cut short, and " + datebook +
+                          " is no longer a file here: look at this journal, then remove it");
+    return;
+  }
+  say_journal(path, datebook,
+              find_journal(dir.get(), datebook, folder + datebook, file.get(), status),
+              diagnostics);
+}
+
+// A datebook marked by a write in place whose journal is beside another of
+// its names (the journal beside this one is said where it is).
+void check_mark(const std::string& path, Diagnostics& diagnostics) {
+  const std::string name = file_name(path);
+  const std::string folder = folder_of(path);
+  UniqueFd dir(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return;
+  UniqueFd file(openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status;
+  if (!file || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      fgetxattr(file.get(), journal_mark, nullptr, 0) < 0) {
+    return;
+  }
+  const JournalFinding found = find_journal(dir.get(), name, path, file.get(), status);
+  struct stat here, there;
+  if (found.journal_dir && fstat(found.journal_dir.get(), &there) == 0 &&
+      fstat(dir.get(), &here) == 0 && here.st_dev == there.st_dev && here.st_ino == there.st_ino) {
+    return;
+  }
+  say_journal(path, name, found, diagnostics);
+}
+
 // A regular file whose name ZORV never reads: said when it holds records,
 // or when it is the journal of a write that was cut short. zorvbook's own
 // temporary files are passed over: a writer is at work.
 void check_unread_file(const std::string& path, const std::string& name, Diagnostics& diagnostics) {
-  if (const std::string datebook = datebook_of_journal(name); !datebook.empty()) {
-    diagnostics.error(path, 0, 0,
-                      "a write into " + datebook +
-                          " was cut short, and this journal holds what it overwrote: the next "
-                          "zorvbook add or import into " +
-                          datebook + " puts it back as it was");
+  if (!datebook_of_journal(name).empty()) {
+    check_journal(path, name, diagnostics);
     return;
   }
   if (is_zorvbook_file_name(name)) return;
@@ -131,8 +223,16 @@ void check_library(const std::string& path, const CheckContext& context, Diagnos
     read_by_zorv[i] = true;
     FileFacts facts;
     const std::string file = dir + listing.name(i);
+    if (file.size() > path_max) {
+      // ZORV says "cannot open" for it: a longer path is never opened.
+      diagnostics.error(file, 0, 0,
+                        format("ZORV never reads this file: its path has %zu bytes, more than "
+                               "the %zu it opens (it says it cannot open it)",
+                               file.size(), path_max));
+    }
     const ReadOutcome outcome = check_datebook_file(file, month, context, diagnostics, facts);
     say_unread(file, outcome, diagnostics);
+    check_mark(file, diagnostics);
     files.push_back(std::move(facts));
   });
   check_days(files, diagnostics);
@@ -229,6 +329,7 @@ Diagnostics check_paths(const std::vector<std::string>& paths, const CheckContex
         const ReadOutcome outcome =
             check_datebook_file(path, suffix_month(name.c_str()), context, diagnostics, facts);
         say_unread(path, outcome, diagnostics);
+        check_mark(path, diagnostics);
         check_days(std::span<const FileFacts>(&facts, 1), diagnostics);
         check_duplicates(std::span<const FileFacts>(&facts, 1), diagnostics);
       });

@@ -19,11 +19,12 @@
 #include "book/encoding.h"
 #include "book/files.h"
 #include "book/inputs.h"
+#include "book/journal.h"
+#include "book/own_files.h"
 #include "book/record_lines.h"
 #include "book/unique_fd.h"
 #include "date/names.h"
 #include "datebook/library.h"
-#include "writing/journal.h"
 #include "writing/target.h"
 
 namespace zorv {
@@ -130,52 +131,79 @@ bool copy_attributes(int from, int to) {
   return true;
 }
 
-// Puts back the bytes that a write stopped half-way overwrote, from the
-// journal beside the file, under both locks.
+// Puts back the bytes that a write stopped half-way overwrote, under both
+// locks, when its journal may be trusted (book/journal.h); refuses, the
+// file and the journal as they are, when it may not.
 Outcome put_back(const Target& target, int fd, Outcome& notes) {
-  const std::string name = journal_name(target.name);
-  UniqueFd journal_fd(openat(target.dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!journal_fd) {
-    if (errno == ENOENT) return Outcome::done();
-    return Outcome::failure(unchanged("cannot read the journal of", target.path, errno));
+  // A file may need more than one: a journal of its own, and one left
+  // through another name.
+  struct stat status = target.status;
+  for (int round = 0; round < 4; ++round) {
+    JournalFinding found = find_journal(target.dir.get(), target.name, target.path, fd, status);
+    if (found.verdict == JournalFinding::none) return Outcome::done();
+    if (found.verdict == JournalFinding::refused || fd < 0) {
+      if (fd < 0 && found.verdict != JournalFinding::refused) {
+        found.why = "its journal belongs to a file that this name no longer holds";
+      }
+      return Outcome::refusal(target.path +
+                              ": a write into it was cut short, and zorvbook will "
+                              "not put it back: " +
+                              found.why +
+                              (found.journal_path.empty() ? "" : " (" + found.journal_path + ")") +
+                              "; look at both, then remove the journal");
+    }
+    const Journal& journal = found.journal;
+    if (found.verdict == JournalFinding::finished) {
+      if (unlinkat(found.journal_dir.get(), found.journal_entry.c_str(), 0) != 0 &&
+          errno != ENOENT) {
+        return Outcome::failure("cannot remove " + found.journal_path + " beside " + target.path +
+                                ": " + strerror(errno));
+      }
+      fsync(found.journal_dir.get());
+      notes.notes.push_back(target.path + ": removed " + found.journal_path +
+                            ", left by a write into it that had finished");
+      continue;
+    }
+    if (!write_all_at(fd, journal.old_bytes, journal.at) ||
+        ftruncate(fd, static_cast<off_t>(journal.old_size)) != 0 || fsync(fd) != 0) {
+      return Outcome::failure("cannot put back " + target.path + " from " + found.journal_path +
+                              ": " + strerror(errno));
+    }
+    // The mark goes first: a mark always has its journal.
+    if (found.marked && fremovexattr(fd, journal_mark) != 0 && errno != ENODATA) {
+      return Outcome::failure("cannot put back " + target.path + ": " + strerror(errno));
+    }
+    if (unlinkat(found.journal_dir.get(), found.journal_entry.c_str(), 0) != 0 && errno != ENOENT) {
+      return Outcome::failure("cannot remove " + found.journal_path + " beside " + target.path +
+                              ": " + strerror(errno));
+    }
+    fsync(found.journal_dir.get());
+    notes.notes.push_back(target.path +
+                          ": the last write into it was cut short; it is back as it was before "
+                          "that write (from " +
+                          found.journal_path + ")");
+    if (fstat(fd, &status) != 0) {
+      return Outcome::failure(unchanged("cannot read", target.path, errno));
+    }
   }
-  std::string text;
-  const WholeRead read = read_all(journal_fd.get(), text, input_size_max + 4096);
-  Journal journal;
-  if (read.status != WholeRead::read || !parse_journal(text, journal)) {
-    return Outcome::refusal(target.path + " has a journal beside it (" + name +
-                            ") that zorvbook cannot read: look at it, then remove it");
-  }
-  if (fd < 0 || journal.device != target.status.st_dev || journal.inode != target.status.st_ino) {
-    // The file the write was cut short in is no longer there by this name.
-    unlinkat(target.dir.get(), name.c_str(), 0);
-    fsync(target.dir.get());
-    notes.notes.push_back(target.path + ": removed " + name +
-                          ", left by a write into a file that this name no longer holds");
-    return Outcome::done();
-  }
-  if (!write_all_at(fd, journal.old_bytes, journal.at) ||
-      ftruncate(fd, static_cast<off_t>(journal.old_size)) != 0 || fsync(fd) != 0) {
-    return Outcome::failure("cannot put back " + target.path + " from " + name + ": " +
-                            strerror(errno));
-  }
-  if (unlinkat(target.dir.get(), name.c_str(), 0) != 0) {
-    return Outcome::failure("cannot remove " + name + " beside " + target.path + ": " +
-                            strerror(errno));
-  }
-  fsync(target.dir.get());
-  notes.notes.push_back(target.path +
-                        ": the last write into it was cut short; it is back as it was before "
-                        "that write (from " +
-                        name + ")");
   return Outcome::done();
+}
+
+// True when the name still holds the file as it was read: the same file,
+// its size and its time of change (a rename changes the time of change of
+// the file renamed, a write its time of modification).
+bool same_as_read(const struct stat& now, const struct stat& read) {
+  return now.st_dev == read.st_dev && now.st_ino == read.st_ino && now.st_size == read.st_size &&
+         now.st_mtim.tv_sec == read.st_mtim.tv_sec && now.st_mtim.tv_nsec == read.st_mtim.tv_nsec;
 }
 
 // Writes bytes to a temporary file beside the file, with its owner, group,
 // mode and attributes, and renames it over the file (or to its name, for a
 // new one). Sets in_place (and writes nothing) when the file's owner,
-// group or attributes cannot be given to another file.
-Outcome replace(const Target& target, int old_fd, const std::string& bytes, bool& in_place) {
+// group or attributes cannot be given to another file, and again (having
+// written nothing) when the name no longer holds the file as it was read.
+Outcome replace(const Target& target, int old_fd, const std::string& bytes, bool& in_place,
+                bool& again) {
   std::string temporary;
   UniqueFd fd(create_temporary(target.dir.get(), target.name, temporary));
   if (!fd) return Outcome::failure(unchanged("cannot write beside", target.path, errno));
@@ -206,28 +234,84 @@ Outcome replace(const Target& target, int old_fd, const std::string& bytes, bool
     unlinkat(dir, temporary.c_str(), 0);
     return Outcome::done();
   }
-  if (!write_all_at(fd.get(), bytes, 0) || fsync(fd.get()) != 0) {
+  struct stat written;
+  if (!write_all_at(fd.get(), bytes, 0) || fsync(fd.get()) != 0 || fstat(fd.get(), &written) != 0) {
     return give_up(errno, "cannot write");
   }
   if (const int error = fd.close(); error != 0) {
     unlinkat(dir, temporary.c_str(), 0);
     return Outcome::failure(unchanged("cannot write", target.path, error));
   }
-  // A new file never replaces one that appeared meanwhile.
-  int renamed = target.exists
-                    ? renameat(dir, temporary.c_str(), dir, target.name.c_str())
-                    : renameat2(dir, temporary.c_str(), dir, target.name.c_str(), RENAME_NOREPLACE);
-  if (renamed != 0 && !target.exists && (errno == EINVAL || errno == ENOSYS)) {
-    renamed = linkat(dir, temporary.c_str(), dir, target.name.c_str(), 0);
-    if (renamed == 0) unlinkat(dir, temporary.c_str(), 0);
+  if (!target.exists) {
+    // A new file never replaces one that appeared meanwhile.
+    int renamed = renameat2(dir, temporary.c_str(), dir, target.name.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      renamed = linkat(dir, temporary.c_str(), dir, target.name.c_str(), 0);
+      if (renamed == 0) unlinkat(dir, temporary.c_str(), 0);
+    }
+    if (renamed != 0) {
+      const int error = errno;
+      unlinkat(dir, temporary.c_str(), 0);
+      if (error == EEXIST) {
+        again = true;
+        return Outcome::done();
+      }
+      return Outcome::failure(unchanged("cannot replace", target.path, error));
+    }
+    fsync(dir);
+    return Outcome::done();
   }
-  if (renamed != 0) {
-    const int error = errno;
+  // Another program (an editor saving by renaming) may have put a file of
+  // its own at the name since it was read: that file is never thrown away.
+  // The two are exchanged, and what comes out is looked at: the file read,
+  // or another, which goes back, and the change is made again.
+  if (renameat2(dir, temporary.c_str(), dir, target.name.c_str(), RENAME_EXCHANGE) != 0) {
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+      // No exchange on this file system: a look just before the rename.
+      struct stat now;
+      if (fstatat(dir, target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !same_as_read(now, target.status)) {
+        unlinkat(dir, temporary.c_str(), 0);
+        again = true;
+        return Outcome::done();
+      }
+      if (renameat(dir, temporary.c_str(), dir, target.name.c_str()) == 0) {
+        fsync(dir);
+        return Outcome::done();
+      }
+      error = errno;
+    }
     unlinkat(dir, temporary.c_str(), 0);
     return Outcome::failure(unchanged("cannot replace", target.path, error));
   }
-  fsync(dir);  // the rename itself, on the disk
-  return Outcome::done();
+  bool exchanged_back = false;
+  for (int look = 0; look < 8; ++look) {
+    struct stat out;
+    if (fstatat(dir, temporary.c_str(), &out, AT_SYMLINK_NOFOLLOW) != 0) {
+      return Outcome::failure("cannot replace " + target.path + ": " + strerror(errno));
+    }
+    if (out.st_dev == written.st_dev && out.st_ino == written.st_ino) {
+      // Ours came back out: the name holds what the other program wrote.
+      unlinkat(dir, temporary.c_str(), 0);
+      again = true;
+      return Outcome::done();
+    }
+    if (!exchanged_back && same_as_read(out, target.status)) {
+      unlinkat(dir, temporary.c_str(), 0);
+      fsync(dir);  // the rename itself, on the disk
+      return Outcome::done();
+    }
+    exchanged_back = true;
+    if (renameat2(dir, temporary.c_str(), dir, target.name.c_str(), RENAME_EXCHANGE) != 0) {
+      return Outcome::failure("cannot write " + target.path +
+                              ": another program wrote it meanwhile, and what it wrote is now " +
+                              temporary + " beside it (" + strerror(errno) + ")");
+    }
+  }
+  return Outcome::failure("cannot write " + target.path +
+                          ": other programs keep replacing it; what one of them wrote may be " +
+                          temporary + " beside it");
 }
 
 // The bytes at the start that two texts share.
@@ -238,12 +322,33 @@ size_t common_start(const std::string& a, const std::string& b) {
   return i;
 }
 
+// The whole path of a file in the folder open as dir, for a mark that
+// another name of the file is to find it by; "" when it cannot be told.
+std::string whole_path(int dir, const std::string& name) {
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+  char path[4096];
+  const ssize_t n = readlink(link, path, sizeof path);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof path || path[0] != '/') return "";
+  std::string whole(path, static_cast<size_t>(n));
+  if (whole.back() != '/') whole += '/';
+  return whole + name;
+}
+
 // Writes bytes over the file in place: it stays the same file, with all
 // its names. Only what differs is written, after the bytes it overwrites
-// are kept in the journal.
+// and those it writes are kept in the journal, and the file marked with
+// where the journal is, for its other names to see.
 Outcome write_in_place(const Target& target, int fd, const std::string& old_bytes,
-                       const std::string& bytes) {
+                       const std::string& bytes, bool& again) {
   const int dir = target.dir.get();
+  // Another program may have written the file since it was read.
+  struct stat now;
+  if (fstat(fd, &now) != 0) return Outcome::failure(unchanged("cannot read", target.path, errno));
+  if (!same_as_read(now, target.status)) {
+    again = true;
+    return Outcome::done();
+  }
   // Room for the new bytes before anything is written, without making the
   // file longer: a full disk or the size limit stops the write here.
   if (bytes.size() > old_bytes.size() &&
@@ -254,15 +359,20 @@ Outcome write_in_place(const Target& target, int fd, const std::string& old_byte
   Journal journal;
   journal.device = target.status.st_dev;
   journal.inode = target.status.st_ino;
+  journal.id = journal_id();
+  journal.name = target.name;
   journal.at = common_start(old_bytes, bytes);
   journal.old_size = old_bytes.size();
   journal.new_size = bytes.size();
+  journal.prefix = sha256_hex(std::string_view(old_bytes).substr(0, journal.at));
   journal.old_bytes = old_bytes.substr(journal.at);
+  journal.new_bytes = bytes.substr(journal.at);
   const std::string name = journal_name(target.name);
-  {
+  // The journal goes in whole or not at all: written beside, then renamed.
+  const auto keep_journal = [&]() {
     std::string temporary;
     UniqueFd copy(create_temporary(dir, target.name, temporary));
-    if (!copy) return Outcome::failure(unchanged("cannot write beside", target.path, errno));
+    if (!copy) return errno;
     const std::string text = journal_text(journal);
     int error = 0;
     if (!write_all_at(copy.get(), text, 0) || fsync(copy.get()) != 0) error = errno;
@@ -270,19 +380,48 @@ Outcome write_in_place(const Target& target, int fd, const std::string& old_byte
     if (error == 0 && renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) error = errno;
     if (error != 0) {
       unlinkat(dir, temporary.c_str(), 0);
-      return Outcome::failure(unchanged("cannot write beside", target.path, error));
+      return error;
     }
     if (fsync(dir) != 0) {
       error = errno;
       unlinkat(dir, name.c_str(), 0);
-      return Outcome::failure(unchanged("cannot write beside", target.path, error));
+      return error;
     }
+    return 0;
+  };
+  if (const int error = keep_journal(); error != 0) {
+    return Outcome::failure(unchanged("cannot write beside", target.path, error));
   }
-  const std::string_view tail = std::string_view(bytes).substr(journal.at);
+  // The mark, after the journal it names. Without it a writer through
+  // another name would not see a write cut short here: a file with other
+  // names is not written in place unmarked.
+  const std::string mark = mark_text(journal.id, whole_path(dir, name));
+  if (fsetxattr(fd, journal_mark, mark.data(), mark.size(), 0) != 0 || fsync(fd) != 0) {
+    int error = errno;
+    if (target.status.st_nlink == 1) {
+      // The one name sees the journal: it says that the file has no mark.
+      journal.marked = false;
+      error = keep_journal();
+      if (error != 0) unlinkat(dir, name.c_str(), 0);
+    } else {
+      fremovexattr(fd, journal_mark);
+      unlinkat(dir, name.c_str(), 0);
+      fsync(dir);
+      return Outcome::failure("cannot write " + target.path +
+                              " in place: it has other names (hard links), and its " +
+                              "file system keeps no mark of a write under way for them to see (" +
+                              strerror(error) + "); it is unchanged");
+    }
+    if (error != 0) return Outcome::failure(unchanged("cannot write beside", target.path, error));
+  }
+  const std::string_view tail = journal.new_bytes;
   const bool written =
       write_all_at(fd, tail, journal.at) &&
       (bytes.size() >= old_bytes.size() || ftruncate(fd, static_cast<off_t>(bytes.size())) == 0) &&
-      fsync(fd) == 0 && unlinkat(dir, name.c_str(), 0) == 0;
+      fsync(fd) == 0 &&
+      (fremovexattr(fd, journal_mark) == 0 || errno == ENODATA || errno == ENOTSUP ||
+       errno == EOPNOTSUPP) &&
+      unlinkat(dir, name.c_str(), 0) == 0;
   if (written) {
     fsync(dir);
     return Outcome::done();
@@ -291,6 +430,8 @@ Outcome write_in_place(const Target& target, int fd, const std::string& old_byte
   // Put the old bytes back; their room is there.
   if (write_all_at(fd, journal.old_bytes, journal.at) &&
       ftruncate(fd, static_cast<off_t>(old_bytes.size())) == 0 && fsync(fd) == 0 &&
+      (fremovexattr(fd, journal_mark) == 0 || errno == ENODATA || errno == ENOTSUP ||
+       errno == EOPNOTSUPP) &&
       (unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT)) {
     fsync(dir);
     return Outcome::failure(unchanged("cannot write", target.path, error));
@@ -321,6 +462,12 @@ Outcome check_target(const Target& target) {
 std::string target_name_problem(const std::string& path) {
   if (path.empty()) return path_problem(path);
   const std::string name = file_name(path);
+  if (path.size() > path_max) {
+    return format(
+        "ZORV opens datebooks by paths of at most %zu bytes, and this one has %zu: it "
+        "would never show what is written into it",
+        path_max, path.size());
+  }
   if (is_datebook_name(name.c_str())) return "";
   return "ZORV never reads a file named " + name +
          (name.empty() || name[0] == '.' ? " (its name starts with a dot, or it has none)" : "") +
@@ -419,11 +566,16 @@ Outcome change_datebook(const std::string& path, const Change& change) {
     if (target.exists && bytes == old_bytes) return with_notes(Outcome::done());
 
     bool in_place = target.exists && target.status.st_nlink > 1;
-    if (!in_place) {
-      Outcome replaced = replace(target, fd.get(), bytes, in_place);
-      if (!in_place) return with_notes(std::move(replaced));
+    bool again = false;
+    Outcome written;
+    if (!in_place) written = replace(target, fd.get(), bytes, in_place, again);
+    if (in_place) written = write_in_place(target, fd.get(), old_bytes, bytes, again);
+    if (!again) return with_notes(std::move(written));
+    // The file changed under this writer: read it again and start over.
+    if (attempt == most_tries) {
+      return with_notes(Outcome::failure("cannot write " + path +
+                                         ": another program keeps changing it; it is unchanged"));
     }
-    return with_notes(write_in_place(target, fd.get(), old_bytes, bytes));
   }
 }
 

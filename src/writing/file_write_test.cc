@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "book/journal.h"
 #include "testing/imports.h"
 #include "testing/temp_dir.h"
 #include "testing/unprivileged.h"
-#include "writing/journal.h"
 #include "writing/merge.h"
 #include "writing/sync.h"
 
@@ -304,56 +304,232 @@ TEST_F(MergeTest, AFileBeyondTheSizeLimitIsSaidUnchanged) {
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"big.own", "big-too.own"}));
 }
 
-// A write in place that was cut short (its writer killed between writing
-// the file and removing the journal of what it overwrote) is put back by
-// the next writer, which says so; a journal of a file this name no longer
-// holds, or that cannot be read, is not applied.
-TEST_F(MergeTest, AWriteCutShortIsPutBack) {
-  const std::string before = "B01011900 Old\nS0202     Two\n";
-  const std::string path = dir.write("family.own", before);
-  ASSERT_EQ(link(path.c_str(), dir.at("other.own").c_str()), 0);
-  struct stat status;
-  ASSERT_EQ(stat(path.c_str(), &status), 0);
-  // What a writer stopped half-way leaves: the file part new, part old.
+// A journal as a write in place leaves it: from before to after, for the
+// file of status, beside its name.
+Journal journal_of(const struct stat& status, const std::string& before, const std::string& after,
+                   bool marked) {
   Journal journal;
   journal.device = status.st_dev;
   journal.inode = status.st_ino;
-  journal.at = 14;
+  journal.id = "0123456789abcdef";
+  journal.name = "family.own";
+  journal.marked = marked;
+  size_t at = 0;
+  while (at < before.size() && at < after.size() && before[at] == after[at]) ++at;
+  journal.at = at;
   journal.old_size = before.size();
-  journal.new_size = 60;
-  journal.old_bytes = before.substr(14);
-  dir.write(".family.own.zorvbook-journal", journal_text(journal));
-  {
-    FILE* file = fopen(path.c_str(), "r+");
-    ASSERT_NE(file, nullptr);
-    fseek(file, 14, SEEK_SET);
-    fputs("S1225     Half-writ", file);
-    fclose(file);
+  journal.new_size = after.size();
+  journal.prefix = sha256_hex(before.substr(0, at));
+  journal.old_bytes = before.substr(at);
+  journal.new_bytes = after.substr(at);
+  return journal;
+}
+
+// The journal an older zorvbook wrote: the old bytes alone, under FNV-1a.
+std::string older_journal(const struct stat& status, size_t at, const std::string& before,
+                          size_t new_size) {
+  uint64_t sum = 0xCBF29CE484222325ULL;
+  for (const unsigned char c : before.substr(at)) sum = (sum ^ c) * 0x100000001B3ULL;
+  char head[256];
+  snprintf(head, sizeof head,
+           "zorvbook journal 1\nfile %llu %llu\nat %zu old %zu new %zu\nsum %016llx\n\n",
+           static_cast<unsigned long long>(status.st_dev),
+           static_cast<unsigned long long>(status.st_ino), at, before.size(), new_size,
+           static_cast<unsigned long long>(sum));
+  return head + before.substr(at);
+}
+
+// What the next writer makes of what a write in place cut short left: the
+// file (with a second name) as the cut left it, and a journal beside it.
+// It puts the old bytes back only from a journal it can trust, of this
+// file, and only when the file is in a state that write could have left;
+// otherwise it refuses and leaves both as they are.
+TEST_F(MergeTest, AJournalIsPutBackOnlyWhenItCanBeTrusted) {
+  const std::string before = "B01011900 Old\nS0202     Two\nS0303     Three\n";
+  const std::string after = "B01011900 Old\nS1225     Written half-way\n";
+  const std::string half = before.substr(0, 14) + after.substr(14, 12) + before.substr(26);
+  const std::string journal_path = dir.at(".family.own.zorvbook-journal");
+  struct Case {
+    const char* what;
+    std::string file;                                 // as the cut left it
+    std::function<void(const struct stat&)> journal;  // writes what lies beside it
+    const char* said;                                 // in the note (put back) or the refusal
+  };
+  const auto write_journal = [&](const Journal& journal) {
+    dir.write(".family.own.zorvbook-journal", journal_text(journal));
+  };
+  const std::vector<Case> cases = {
+      {"half written", half,
+       [&](const struct stat& s) { write_journal(journal_of(s, before, after, false)); },
+       "cut short; it is back as it was"},
+      {"written whole", after,
+       [&](const struct stat& s) { write_journal(journal_of(s, before, after, false)); },
+       "cut short; it is back as it was"},
+      {"marked, but the file has no mark", half,
+       [&](const struct stat& s) { write_journal(journal_of(s, before, after, true)); },
+       "that had finished"},
+      {"edited by hand since", half + "S0101     Typed by hand\n",
+       [&](const struct stat& s) { write_journal(journal_of(s, before, after, false)); },
+       "the file changed after the write was cut short"},
+      {"restored from a backup", before + "S0404     Four\nS0505     Five\n",
+       [&](const struct stat& s) { write_journal(journal_of(s, before, after, false)); },
+       "the file changed after the write was cut short"},
+      {"damaged", half,
+       [&](const struct stat& s) {
+         dir.write(".family.own.zorvbook-journal",
+                   journal_text(journal_of(s, before, after, false)).substr(0, 200));
+       },
+       "cannot be read"},
+      {"of another file", half,
+       [&](const struct stat& s) {
+         Journal journal = journal_of(s, before, after, false);
+         journal.inode += 1;
+         write_journal(journal);
+       },
+       "belongs to another file"},
+      {"beyond the file", half,
+       [&](const struct stat& s) {
+         Journal journal = journal_of(s, before, after, false);
+         journal.at = 68719476736ULL;
+         journal.old_size = journal.at + journal.old_bytes.size();
+         journal.new_size = journal.at + journal.new_bytes.size();
+         write_journal(journal);
+       },
+       "the file changed after the write was cut short"},
+      {"a FIFO", half,
+       [&](const struct stat&) { ASSERT_EQ(mkfifo(journal_path.c_str(), 0600), 0); },
+       "not a regular file"},
+      {"a link", half,
+       [&](const struct stat&) {
+         dir.write("elsewhere", "x");
+         ASSERT_EQ(symlink(dir.at("elsewhere").c_str(), journal_path.c_str()), 0);
+       },
+       "symbolic link"},
+      {"older, the file as before", before,
+       [&](const struct stat& s) {
+         dir.write(".family.own.zorvbook-journal", older_journal(s, 14, before, after.size()));
+       },
+       "cut short; it is back as it was"},
+      {"older, the file half written", half,
+       [&](const struct stat& s) {
+         dir.write(".family.own.zorvbook-journal", older_journal(s, 14, before, after.size()));
+       },
+       "left by an older zorvbook"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    const std::string path = dir.write("family.own", c.file);
+    ASSERT_EQ(link(path.c_str(), dir.at("other.own").c_str()), 0);
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    c.journal(status);
+    const std::set<std::string> names = names_in(dir.path());
+    MergeCount count;
+    const Outcome outcome = merge_into(path, records, count);
+    const bool trusted = std::string(c.said).find("cut short; it is") != std::string::npos ||
+                         std::string(c.said).find("finished") != std::string::npos;
+    if (trusted) {
+      ASSERT_TRUE(outcome.is_ok()) << outcome.message;
+      ASSERT_EQ(outcome.notes.size(), 1u);
+      EXPECT_NE(outcome.notes[0].find(c.said), std::string::npos) << outcome.notes[0];
+      const std::string base =
+          std::string(c.said).find("finished") != std::string::npos ? c.file : before;
+      EXPECT_EQ(file_bytes(path), base + "B10261952 Jane Doe\nS1225     Christmas Day\n");
+      EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"family.own", "other.own"}));
+    } else {
+      EXPECT_EQ(outcome.status, Outcome::refused) << outcome.message;
+      EXPECT_NE(outcome.message.find(c.said), std::string::npos) << outcome.message;
+      EXPECT_NE(outcome.message.find("look at both, then remove the journal"), std::string::npos);
+      EXPECT_EQ(file_bytes(path), c.file);
+      EXPECT_EQ(names_in(dir.path()), names);
+    }
+  }
+}
+
+// A write in place marks the file with where its journal is, so that a
+// writer through another name (here in another folder) puts it back too,
+// and takes the mark and the journal away; a mark whose journal is gone
+// stops every writer.
+TEST_F(MergeTest, AMarkLeadsEveryNameToTheJournal) {
+  const std::string before = "B01011900 Old\nS0202     Two\n";
+  const std::string after = "B01011900 Old\nS1225     Written half-way\n";
+  std::filesystem::create_directory(dir.at("a"));
+  std::filesystem::create_directory(dir.at("b"));
+  const std::string a =
+      dir.write("a/family.own", before.substr(0, 14) + after.substr(14, 10) + before.substr(24));
+  const std::string b = dir.at("b/family.own");
+  ASSERT_EQ(link(a.c_str(), b.c_str()), 0);
+  struct stat status;
+  ASSERT_EQ(stat(a.c_str(), &status), 0);
+  const std::string journal = dir.at("a/.family.own.zorvbook-journal");
+  dir.write("a/.family.own.zorvbook-journal",
+            journal_text(journal_of(status, before, after, true)));
+  const std::string mark = "zorvbook journal 2 0123456789abcdef " + journal;
+  if (setxattr(a.c_str(), journal_mark, mark.data(), mark.size(), 0) != 0) {
+    GTEST_SKIP() << "no user attributes here: " << strerror(errno);
   }
   MergeCount count;
-  Outcome outcome = merge_into(path, records, count);
+  Outcome outcome = merge_into(b, records, count);
   ASSERT_TRUE(outcome.is_ok()) << outcome.message;
   ASSERT_EQ(outcome.notes.size(), 1u);
-  EXPECT_NE(outcome.notes[0].find("cut short; it is back as it was"), std::string::npos)
+  EXPECT_NE(outcome.notes[0].find("it is back as it was before that write (from " + journal),
+            std::string::npos)
       << outcome.notes[0];
-  EXPECT_EQ(file_bytes(path), before + "B10261952 Jane Doe\nS1225     Christmas Day\n");
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"family.own", "other.own"}));
+  EXPECT_EQ(file_bytes(a), before + "B10261952 Jane Doe\nS1225     Christmas Day\n");
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_LT(getxattr(a.c_str(), journal_mark, nullptr, 0), 0);
+  EXPECT_EQ(errno, ENODATA);
 
-  // A journal that is not one whole journal: refused, the file untouched.
-  const std::string now = file_bytes(path);
-  dir.write(".family.own.zorvbook-journal", journal_text(journal).substr(0, 40));
-  const std::string refused = merged(path, {event(3, 3, 0, "Three")});
-  EXPECT_EQ(refused.rfind("refused: ", 0), 0u) << refused;
-  EXPECT_NE(refused.find("cannot read: look at it, then remove it"), std::string::npos) << refused;
-  EXPECT_EQ(file_bytes(path), now);
-  // The journal of another file (the name was given a new one since).
-  journal.inode += 1;
-  dir.write(".family.own.zorvbook-journal", journal_text(journal));
-  outcome = merge_into(path, {event(3, 3, 0, "Three")}, count);
-  ASSERT_TRUE(outcome.is_ok()) << outcome.message;
-  ASSERT_EQ(outcome.notes.size(), 1u);
-  EXPECT_NE(outcome.notes[0].find("no longer holds"), std::string::npos) << outcome.notes[0];
-  EXPECT_EQ(file_bytes(path), now + "S0303     Three\n");
+  // The mark left, its journal gone: neither name is written.
+  ASSERT_EQ(setxattr(a.c_str(), journal_mark, mark.data(), mark.size(), 0), 0);
+  const std::string now = file_bytes(a);
+  for (const std::string& name : {a, b}) {
+    outcome = merge_into(name, {event(3, 3, 0, "Three")}, count);
+    EXPECT_EQ(outcome.status, Outcome::refused) << name;
+    EXPECT_NE(outcome.message.find("is not there"), std::string::npos) << outcome.message;
+  }
+  EXPECT_EQ(file_bytes(a), now);
+}
+
+// A journal that another member of a shared folder's group left beside a
+// file they may not write is never put back: the owner's next write is
+// refused, and the file and the journal stay as they are.
+TEST_F(MergeTest, AJournalOfAnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's journal needs root";
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string shared = dir.at("shared");
+  std::filesystem::create_directory(shared);
+  ASSERT_EQ(chown(shared.c_str(), 0, unprivileged_id), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 02775), 0);
+  std::string lines;
+  for (int i = 1; i <= 50; ++i) lines += "S0101     Line " + std::to_string(i) + "\n";
+  const std::string path = dir.write("shared/family.own", lines);
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(link(path.c_str(), dir.at("shared/other.own").c_str()), 0);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  // It says the file held the forger's line before a write that left it
+  // as it is now.
+  const std::string forged =
+      journal_text(journal_of(status, "S0101     \x1b[5mForged\n", lines, false));
+  const std::string journal = shared + "/.family.own.zorvbook-journal";
+  EXPECT_EQ(as_unprivileged([&] {
+              FILE* file = fopen(journal.c_str(), "w");
+              if (file == nullptr) return std::string("cannot write: ") + strerror(errno);
+              fwrite(forged.data(), 1, forged.size(), file);
+              fclose(file);
+              return std::string("written");
+            }),
+            "written");
+  const std::string bytes = file_bytes(path);
+  MergeCount count;
+  const Outcome outcome = merge_into(path, records, count);
+  EXPECT_EQ(outcome.status, Outcome::refused);
+  EXPECT_NE(outcome.message.find("left by another user"), std::string::npos) << outcome.message;
+  EXPECT_EQ(file_bytes(path), bytes);
+  EXPECT_EQ(file_bytes(journal), forged);
 }
 
 // Writers through two names of one file (hard links in two folders) take

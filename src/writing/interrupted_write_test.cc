@@ -153,18 +153,26 @@ void stop_at_every_call(const Scenario& scenario) {
       if (!kill && stopped.status == 0) {
         EXPECT_EQ(datebooks, after) << where << ": a failure said to be a success";
       }
+      // A journal is of a write cut short, which check says is an error,
+      // or of one that had finished (or never began) before the kill.
+      bool finished = false;
       if (has_journal) {
         const ProcessResult checked = zorvbook({"check", "."}, dir);
-        EXPECT_EQ(checked.status, 1) << where;
-        EXPECT_NE(checked.out.find("was cut short"), std::string::npos) << where << checked.out;
+        finished = checked.out.find("that had finished") != std::string::npos;
+        EXPECT_EQ(checked.status, finished ? 0 : 1) << where << checked.out;
+        EXPECT_NE(checked.out.find(finished ? "had finished" : "was cut short, and this journal"),
+                  std::string::npos)
+            << where << checked.out;
       }
       // The next writer, the same command again: it finishes with the
       // files as the write makes them, and nothing else left beside them.
       const ProcessResult again = zorvbook(scenario.command, dir);
       EXPECT_EQ(again.status, 0) << where << ": " << again.err;
       if (has_journal) {
-        ++put_back;
-        EXPECT_NE(again.err.find("cut short; it is back as it was"), std::string::npos)
+        put_back += finished ? 0 : 1;
+        EXPECT_NE(again.err.find(finished ? "left by a write into it that had finished"
+                                          : "cut short; it is back as it was"),
+                  std::string::npos)
             << where << ": " << again.err;
       }
       EXPECT_EQ(files_in(dir.path()), after) << where;
@@ -245,6 +253,62 @@ TEST(InterruptedWrite, SyncThatShrinksAFileInPlace) {
          ASSERT_EQ(link(dir.at("contacts.own").c_str(), dir.at("contacts-too.own").c_str()), 0);
        },
        sync_of, "contacts.own"});
+}
+
+// Hard links in two folders: a write through a/ stopped at each of its
+// calls, then a write through b/, which sees what a/ left (the file's mark
+// names the journal beside a/), then the first write again. Nothing is
+// lost, nothing half-written is built on, and no write is said to have
+// succeeded while a later one undoes it.
+TEST(InterruptedWrite, WritesThroughAnotherFolderSeeAWriteCutShort) {
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "no strace";
+  const std::string old_bytes = records(30);
+  const auto make = [&old_bytes](const TempDir& dir) {
+    std::filesystem::create_directory(dir.at("a"));
+    std::filesystem::create_directory(dir.at("b"));
+    dir.write("a/family.own", old_bytes);
+    ASSERT_EQ(link(dir.at("a/family.own").c_str(), dir.at("b/family.own").c_str()), 0);
+  };
+  const std::vector<std::string> through_a = {"add",        "--into", "a/family.own", "birthday",
+                                              "1952-10-26", "Jane",   "Doe"};
+  const std::vector<std::string> through_b = {"add",   "--into",  "b/family.own",
+                                              "event", "--12-25", "Christmas"};
+  const std::string jane = "B10261952 Jane Doe\n";
+  const std::string christmas = "S1225     Christmas\n";
+  const Scenario scenario{make, through_a, "family.own"};
+  const std::vector<std::pair<std::string, int>> calls = calls_of(scenario);
+  for (const auto& [name, number] : calls) {
+    TempDir dir;
+    make(dir);
+    const std::string where = name + " #" + std::to_string(number) + " killed";
+    std::vector<std::string> arguments = {
+        "-qq",
+        "-o",
+        "/dev/null",
+        "-e",
+        "trace=" + name,
+        "-e",
+        "inject=" + name + ":signal=KILL:when=" + std::to_string(number),
+        zorvbook_path()};
+    for (const std::string& word : through_a) arguments.push_back(word);
+    ASSERT_FALSE(run(strace, arguments, dir).hung) << where;
+    const std::string left = file_bytes(dir.at("b/family.own"));
+    const ProcessResult other = zorvbook(through_b, dir);
+    EXPECT_EQ(other.status, 0) << where << ": " << other.err;
+    const std::string after_b = file_bytes(dir.at("b/family.own"));
+    // Built on the file as it was, or as the first write made it.
+    EXPECT_TRUE(after_b == old_bytes + christmas || after_b == old_bytes + jane + christmas)
+        << where << ": " << after_b.substr(old_bytes.size() > 40 ? old_bytes.size() - 40 : 0);
+    const ProcessResult again = zorvbook(through_a, dir);
+    EXPECT_EQ(again.status, 0) << where << ": " << again.err;
+    const std::string last = file_bytes(dir.at("a/family.own"));
+    EXPECT_TRUE(last == old_bytes + christmas + jane || last == old_bytes + jane + christmas)
+        << where;
+    EXPECT_EQ(file_bytes(dir.at("b/family.own")), last) << where;
+    const std::map<std::string, std::string> files = files_in(dir.path());
+    EXPECT_EQ(files.count("a/.family.own.zorvbook-journal"), 0u) << where;
+    if (testing::Test::HasFailure()) return;
+  }
 }
 
 }  // namespace

@@ -349,8 +349,9 @@ TEST(NothingLost, MonthWords) {
 }
 
 // What check says of a writer's files: nothing of its temporary files
-// (a writer is at work), an error for a journal left by a write cut short;
-// and a file named on the command line gets what a library says of it.
+// (a writer is at work), an error for a journal left by a write cut short
+// (here one that cannot be read, which no writer puts back); and a file
+// named on the command line gets what a library says of it.
 TEST(NothingLost, CheckOfWhatWritersLeave) {
   TempDir dir;
   dir.write("family.own", "B10261952 Jane Doe\n");
@@ -361,8 +362,8 @@ TEST(NothingLost, CheckOfWhatWritersLeave) {
   EXPECT_EQ(checked.status, 1);
   EXPECT_EQ(checked.out,
             "./.family.own.zorvbook-journal: error: a write into family.own was cut short, and "
-            "this journal holds what it overwrote: the next zorvbook add or import into "
-            "family.own puts it back as it was\n"
+            "zorvbook will not put it back: its journal cannot be read: it is not a whole "
+            "journal of zorvbook's; look at both, then remove the journal\n"
             "./notes.txt:1:1: warning: ZORV never reads this file, since its name does not end "
             "in .own, .all or a month (.Jan to .Dec)\n");
   const ProcessResult named = zorvbook({"check", "notes.txt"}, dir.path());
