@@ -5,47 +5,20 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/printable.h"
 #include "platform/utf8.h"
 
 namespace zorv {
 
-namespace {
-
-bool is_control(const unsigned char* c, size_t length) {
-  return is_control_character(std::string_view(reinterpret_cast<const char*>(c), length));
-}
-
-void escape(unsigned char c, std::string& out) {
-  char hex[5];
-  snprintf(hex, sizeof hex, "\\x%02x", c);
-  out += hex;
-}
-
-}  // namespace
-
 bool is_control_character(std::string_view character) {
-  const auto byte = [&character](size_t i) { return static_cast<unsigned char>(character[i]); };
-  if (character.size() == 1) return byte(0) < 0x20 || byte(0) == 0x7F;
-  return character.size() == 2 && byte(0) == 0xC2 && byte(1) <= 0x9F;
+  return is_control_character(character.data(), character.size());
 }
 
 std::string printable(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size();) {
-    const size_t n = utf8_character_length(bytes.data() + i, bytes.size() - i);
-    const auto* c = reinterpret_cast<const unsigned char*>(bytes.data() + i);
-    if (n == 0) {
-      escape(c[0], out);
-      ++i;
-    } else if (is_control(c, n)) {
-      for (size_t k = 0; k < n; ++k) escape(c[k], out);
-      i += n;
-    } else {
-      out.append(bytes.data() + i, n);
-      i += n;
-    }
-  }
+  put_printable(bytes.data(), bytes.size(),
+                [&out](const char* text, size_t length) { out.append(text, length); });
   return out;
 }
 
@@ -100,7 +73,7 @@ std::string without_controls(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     size_t n = utf8_character_length(text.data() + i, text.size() - i);
     if (n == 0) n = 1;
-    if (!is_control(reinterpret_cast<const unsigned char*>(text.data() + i), n)) {
+    if (!is_control_character(text.data() + i, n)) {
       out.append(text.data() + i, n);
     }
     i += n;

@@ -322,7 +322,11 @@ class RunReading final : public LibrarySink {
   bool wants_reminders() const override { return day_.wants_reminders(); }
   void datebook(const char*, int32_t) override {}
   void unread(const char* path, const ReadOutcome& outcome) override {
-    if (outcome.status == ReadStatus::cannot_open) day_.cannot_open(path);
+    // A datebook that cannot be read to its end is said as one that
+    // cannot be opened: what came before it was shown.
+    if (outcome.status == ReadStatus::cannot_open || outcome.status == ReadStatus::read_error) {
+      day_.cannot_open(path);
+    }
   }
 
  private:

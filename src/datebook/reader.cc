@@ -11,6 +11,7 @@
 
 #include "date/gregorian.h"
 #include "datebook/day_pieces.h"
+#include "platform/printable.h"
 #include "platform/processors.h"
 #include "platform/text_reader.h"
 
@@ -589,11 +590,18 @@ bool add_entry(DayReading& reading, const char* line, size_t length) {
   return read_record_line(line, length, record) && reading.keep(record);
 }
 
-void print_cannot_open(FILE* out, const char* path) { fprintf(out, "cannot open '%s'\n", path); }
+void print_cannot_open(FILE* out, const char* path) {
+  fputs("cannot open '", out);
+  put_printable(path, strlen(path),
+                [out](const char* text, size_t length) { fwrite(text, 1, length, out); });
+  fputs("'\n", out);
+}
 
 void read_datebook_file(DayReading& reading, const char* path, const char* shown_path) {
   const ReadOutcome outcome = read_datebook(path, reading, &reading.date());
-  if (outcome.status == ReadStatus::cannot_open) reading.cannot_open(shown_path);
+  if (outcome.status == ReadStatus::cannot_open || outcome.status == ReadStatus::read_error) {
+    reading.cannot_open(shown_path);
+  }
 }
 
 }  // namespace zorv

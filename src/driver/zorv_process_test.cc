@@ -2,6 +2,7 @@
 // standard error and exit status out.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <set>
@@ -467,6 +468,49 @@ TEST(ZorvHostile, HostileLibraries) {
       EXPECT_NE(result.out.find("cannot open '" + deep + "/"), std::string::npos)
           << result.out.substr(0, 600);
     }
+  }
+}
+
+// A datebook ZORV cannot open, or cannot read to its end (a read error,
+// injected with strace at the datebook's own calls), is said on standard
+// output, its name written as zorvbook writes names: a name holding
+// escape codes, a bell or bytes that are not UTF-8 never reaches the
+// terminal as they are.
+TEST(ZorvHostile, DatebooksThatCannotBeReadAreSaidSafely) {
+  const char* const strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "no strace";
+  TempDir dir;
+  const std::string odd = "x\x1b[5m\a\xff.own";
+  dir.write("lib/" + odd, "B01021952 Jane Doe\n");
+  dir.write("lib/later.own", "!         a message from the next file\nB01021960 Bob\n");
+  const std::string said = "cannot open 'lib/x\\x1b[5m\\x07\\xff.own'\n";
+  const std::string expected = banner + "a message from the next file\n\n" + said +
+                               "\nHappy Birthday to...\nIn 1960 Bob\n" + closing;
+  const std::vector<std::string> arguments = {"-F02012027", "-libdir=lib", "-cd", "-cf", "-cl",
+                                              "-cg",        "-ci",         "-cj", "-cm"};
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.timeout_seconds = 30;
+  {
+    // A read that fails part way.
+    std::vector<std::string> traced = {"-f",       "-qq",
+                                       "-o",       "/dev/null",
+                                       "-P",       dir.at("lib/" + odd),
+                                       "-e",       "inject=read:error=EIO",
+                                       ZORV_BINARY};
+    traced.insert(traced.end(), arguments.begin(), arguments.end());
+    const ProcessResult result = run_program(strace, traced, options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expected);
+  }
+  {
+    // A datebook its reader may not open.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.at("lib/" + odd).c_str(), 0), 0);
+    options.unprivileged = true;
+    const ProcessResult result = run_zorv(arguments, options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, expected);
   }
 }
 
