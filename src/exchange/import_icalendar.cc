@@ -30,28 +30,32 @@ class EventPlaces {
     // carries on the one before), and the UID's value after its
     // parameters.
     std::string property;
-    bool in_uid = false;
+    bool in_uid = false, in_rule = false;
     const auto end_property = [&]() {
       if (in_uid && !uids_.empty() && uids_.back().empty()) {
         uids_.back() = property;
         by_uid_[property].push_back(lines_.size() - 1);
       }
-      in_uid = false;
+      if (in_rule && !lines_.empty()) rules_[lines_.back()].push_back(property);
+      in_uid = in_rule = false;
+    };
+    const auto starts = [](std::string_view line, std::string_view name) {
+      return line.size() > name.size() && equal_ignoring_case(line.substr(0, name.size()), name) &&
+             (line[name.size()] == ':' || line[name.size()] == ';');
     };
     for_each_line(bytes, [&](std::string_view line, size_t number) {
       if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-        if (in_uid) property += line.substr(1);
+        if (in_uid || in_rule) property += line.substr(1);
         return true;
       }
       end_property();
       if (equal_ignoring_case(line, "begin:vevent")) {
         lines_.push_back(number);
         uids_.emplace_back();
-      } else if (line.size() > 4 && equal_ignoring_case(line.substr(0, 3), "uid") &&
-                 (line[3] == ':' || line[3] == ';')) {
+      } else if (starts(line, "uid") || starts(line, "rrule")) {
         const size_t colon = line.find(':');
         if (colon != std::string_view::npos) {
-          in_uid = true;
+          (starts(line, "uid") ? in_uid : in_rule) = true;
           property = line.substr(colon + 1);
         }
       }
@@ -77,6 +81,14 @@ class EventPlaces {
     return next_ < lines_.size() ? use(next_) : 0;
   }
 
+  // The repeat rules (RRULE values) of the event that begins on a line, as
+  // written.
+  const std::vector<std::string>& rules_at(size_t line) const {
+    static const std::vector<std::string> none;
+    const auto found = rules_.find(line);
+    return found == rules_.end() ? none : found->second;
+  }
+
  private:
   size_t use(size_t i) {
     used_[i] = true;
@@ -88,8 +100,60 @@ class EventPlaces {
   std::vector<bool> used_;
   std::map<std::string, std::vector<size_t>> by_uid_;
   std::map<std::string, size_t> next_of_;
+  std::map<size_t, std::vector<std::string>> rules_;
   size_t next_ = 0;
 };
+
+// Why a repeat rule as written holds a number that iCalendar does not
+// allow there, or "": read by libical, such a number would wrap round
+// (INTERVAL=4294967298 would be 2) and the rule would be another.
+std::string rule_number_fault(std::string_view rule) {
+  struct Range {
+    const char* part;
+    long long lowest, highest;
+    bool signed_part;  // -N counts from the end
+  };
+  static const Range ranges[] = {
+      {"COUNT", 1, 2147483647, false}, {"INTERVAL", 1, 2147483647, false},
+      {"BYSECOND", 0, 60, false},      {"BYMINUTE", 0, 59, false},
+      {"BYHOUR", 0, 23, false},        {"BYDAY", 1, 53, true},
+      {"BYMONTHDAY", 1, 31, true},     {"BYYEARDAY", 1, 366, true},
+      {"BYWEEKNO", 1, 53, true},       {"BYMONTH", 1, 12, false},
+      {"BYSETPOS", 1, 366, true},
+  };
+  while (!rule.empty()) {
+    const size_t end = std::min(rule.find(';'), rule.size());
+    const std::string_view part = rule.substr(0, end);
+    rule.remove_prefix(end == rule.size() ? end : end + 1);
+    const size_t equals = part.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string name = ascii_upper(part.substr(0, equals));
+    const Range* range = nullptr;
+    for (const Range& r : ranges) {
+      if (name == r.part) range = &r;
+    }
+    if (range == nullptr) continue;
+    std::string_view values = part.substr(equals + 1);
+    while (!values.empty()) {
+      const size_t comma = std::min(values.find(','), values.size());
+      std::string_view value = values.substr(0, comma);
+      values.remove_prefix(comma == values.size() ? comma : comma + 1);
+      const std::string written(value);
+      if (!value.empty() && (value[0] == '+' || value[0] == '-')) {
+        if (!range->signed_part) return name + "=" + written;
+        value.remove_prefix(1);
+      }
+      size_t digits = 0;
+      while (digits < value.size() && is_ascii_digit(value[digits])) ++digits;
+      // BYDAY's ordinal may be left out (MO, every Monday).
+      if (digits == 0 && name == "BYDAY") continue;
+      if (digits == 0 || digits > 10) return name + "=" + written;
+      const long long number = std::stoll(std::string(value.substr(0, digits)));
+      if (number < range->lowest || number > range->highest) return name + "=" + written;
+    }
+  }
+  return "";
+}
 
 const char* frequency_name(icalrecurrencetype_frequency frequency) {
   switch (frequency) {
@@ -402,6 +466,7 @@ struct Event {
   bool has_rule;
   bool override_of_series;          // has a RECURRENCE-ID
   std::vector<icaltimetype> dates;  // the start and every RDATE
+  std::vector<std::string> rules;   // its RRULE values as written
 };
 
 // What the events of one UID have in common: whether one is the series
@@ -458,10 +523,11 @@ std::vector<Event> collect_events(const std::vector<icalcomponent*>& calendars,
   for (icalcomponent* calendar : calendars) {
     for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
          c != nullptr; c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-      Event event{c, 0, "", "", icaltime_null_time(), false, false, {}};
+      Event event{c, 0, "", "", icaltime_null_time(), false, false, {}, {}};
       const char* uid = icalcomponent_get_uid(c);
       event.uid = uid != nullptr ? uid : "";
       event.line = places.take(uid);
+      event.rules = places.rules_at(event.line);
       event.summary = icalcomponent_get_summary(c) != nullptr ? icalcomponent_get_summary(c) : "";
       event.start = icalcomponent_get_dtstart(c);
       event.has_rule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY) != nullptr;
@@ -538,9 +604,19 @@ Made make_record(const Event& event, const Series& mates, const ImportOptions& o
     }
     return Made::record;
   }
-  if (event.has_rule && !birthday_calendar) {
-    const icalrecurrencetype rule = icalproperty_get_rrule(
-        icalcomponent_get_first_property(event.component, ICAL_RRULE_PROPERTY));
+  for (const std::string& written : event.rules) {
+    if (const std::string fault = rule_number_fault(written); !fault.empty()) {
+      return skip("its repeat rule (RRULE) holds " + record_text(fault) +
+                  ", a number out of the range iCalendar allows there");
+    }
+  }
+  const icalrecurrencetype rule = event.has_rule
+                                      ? icalproperty_get_rrule(icalcomponent_get_first_property(
+                                            event.component, ICAL_RRULE_PROPERTY))
+                                      : icalrecurrencetype{};
+  if (event.has_rule && !birthday_calendar && rule.count == 1) {
+    // A rule that falls once (COUNT=1): the day of its start alone.
+  } else if (event.has_rule && !birthday_calendar) {
     if (const std::string fault = yearly_fault(rule, event.start); !fault.empty()) {
       // The days that are not one date a year: a reminder, when a line
       // holds its rule and it has no end.
@@ -563,6 +639,12 @@ Made make_record(const Event& event, const Series& mates, const ImportOptions& o
         std::make_tuple(last, month, day) <
             std::make_tuple(options.today_year, options.today_month, options.today_day)) {
       return skip(format("the series ended in %d (%s)", last, rule.count > 0 ? "COUNT" : "UNTIL"));
+    }
+    if (rule.count > 1) {
+      return skip(
+          format("it comes back %d times (COUNT), the last in %d, and a record comes "
+                 "back every year without end",
+                 rule.count, last));
     }
     yearly = true;
   } else if (!event.has_rule) {
@@ -656,6 +738,15 @@ void import_icalendar(const std::string& bytes, const std::string& input,
     switch (
         make_record(event, event.uid.empty() ? alone : series[event.uid], options, record, why)) {
       case Made::record:
+        // A record no datebook line can hold (a repeat from a day that
+        // does not exist) is skipped, and never stops the others.
+        if (line_of(record).empty()) {
+          skip(record.kind == EntryKind::reminder && record.rule.form == RuleForm::dated
+                   ? format("its start date (DTSTART) %04d-%02d-%02d does not exist",
+                            event.start.year, event.start.month, event.start.day)
+                   : "it cannot be written as a datebook line");
+          break;
+        }
         if (!event.uid.empty()) done.insert(key);
         imported.records.push_back(record);
         break;

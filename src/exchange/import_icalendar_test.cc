@@ -219,6 +219,46 @@ TEST(Import, FromCalendars) {
        false,
        {"S05012000 Still going"},
        "the series ended in 2002 (COUNT)"},
+      {"once (COUNT=1): a day that happens once, not every year",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20990301\r\nRRULE:FREQ=YEARLY;COUNT=1\r\n"
+                      "SUMMARY:Once only\r\n")),
+       false,
+       {},
+       "it happens once (on 2099-03-01)"},
+      {"once (COUNT=1), with --one-off: a reminder of that day",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20990301\r\nRRULE:FREQ=WEEKLY;COUNT=1\r\n"
+                      "SUMMARY:Once only\r\n")),
+       true,
+       {"R03012099 Once only"},
+       ""},
+      {"a yearly series of a few times still to come is no record forever",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20260301\r\nRRULE:FREQ=YEARLY;COUNT=5\r\n"
+                      "SUMMARY:Five springs\r\n")),
+       false,
+       {},
+       "it comes back 5 times (COUNT), the last in 2030"},
+      {"numbers out of range are refused, not wrapped round",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240101\r\n"
+                      "RRULE:FREQ=MONTHLY;BYDAY=99999999999MO\r\nSUMMARY:Wrapped\r\n") +
+                event("UID:2\r\nDTSTART;VALUE=DATE:20240102\r\n"
+                      "RRULE:FREQ=WEEKLY;INTERVAL=4294967298\r\nSUMMARY:Wrapped\r\n") +
+                event("UID:3\r\nDTSTART;VALUE=DATE:20240103\r\n"
+                      "RRULE:FREQ=MONTHLY;BYMONTHDAY=4294967297\r\nSUMMARY:Wrapped\r\n") +
+                event("UID:4\r\nDTSTART;VALUE=DATE:20240104\r\n"
+                      "RRULE:FREQ=MONTHLY;BYDAY=-5FR\r\nSUMMARY:Last but four\r\n")),
+       false,
+       {"R**FRI-5  Last but four"},
+       "BYDAY=99999999999MO, a number out of the range"},
+      {"one event that starts on a day that does not exist stops no other",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270230\r\nRRULE:FREQ=MONTHLY\r\n"
+                      "SUMMARY:Never\r\n") +
+                event("UID:2\r\nDTSTART;VALUE=DATE:20270001\r\nRRULE:FREQ=WEEKLY\r\n"
+                      "SUMMARY:Never either\r\n") +
+                event("UID:3\r\nDTSTART;VALUE=DATE:20240105\r\nRRULE:FREQ=WEEKLY\r\n"
+                      "SUMMARY:Fridays\r\n")),
+       false,
+       {"R01052024WFridays"},
+       "does not exist"},
       {"an ended series of a birthday calendar stays a birthday",
        calendar(event("UID:2000_BIRTHDAY_person_1\r\nDTSTART;VALUE=DATE:19990618\r\n"
                       "RRULE:FREQ=YEARLY;COUNT=2\r\nSUMMARY:Ann Lee\r\n")),

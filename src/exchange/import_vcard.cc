@@ -30,6 +30,13 @@ std::string parse_vcard_date(const VcardProperty& property, int32_t& year, int32
     return "the date is written in words ('" + record_text(text_value(property.value)) +
            "'), not as a date";
   }
+  // A date of another calendar (vCard 4's CALSCALE) is not this day in the
+  // Gregorian calendar, nor the same day of it every year.
+  if (const std::string scale = ascii_lower(property.parameter("CALSCALE"));
+      !scale.empty() && scale != "gregorian") {
+    return "the date is one of another calendar (CALSCALE=" + record_text(scale) +
+           "), and a record holds Gregorian days";
+  }
   std::string value = property.value;
   value.erase(0, value.find_first_not_of(' '));
   value = value.substr(0, value.find('T'));  // a time of day keeps its date
