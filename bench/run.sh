@@ -43,6 +43,10 @@ cc -O2 -o "$work/make_events" bench/make_events.c
   "$work/make_datebook" 100000 > "$work/upcoming/a.own"
 [ -s "$work/contacts.vcf" ] && [ "$work/contacts.vcf" -nt bench/make_vcards.c ] ||
   "$work/make_vcards" 1000000 > "$work/contacts.vcf"
+[ -s "$work/big-card.vcf" ] && [ "$work/big-card.vcf" -nt bench/make_vcards.c ] ||
+  "$work/make_vcards" big 200 > "$work/big-card.vcf"
+[ -s "$work/folded.vcf" ] && [ "$work/folded.vcf" -nt bench/make_vcards.c ] ||
+  "$work/make_vcards" folded 64 > "$work/folded.vcf"
 [ -s "$work/events.ics" ] && [ "$work/events.ics" -nt bench/make_events.c ] ||
   "$work/make_events" 100000 > "$work/events.ics"
 if [ ! -f "$work/many/.made" ] || [ bench/make_library.c -nt "$work/many/.made" ]; then
@@ -118,7 +122,21 @@ timed "zorvbook upcoming --days 365 vs check, 100,000 records" 20 "$zorvbook upc
 # zorvbook's import and export of large inputs: memory against the input,
 # and the import of a large calendar against python3-icalendar reading it.
 timed "zorvbook import, 100,000 yearly events vs python3-icalendar" 1 "$zorvbook import $work/events.ics" "$repo/bench/read_icalendar.py $work/events.ics" 0.2
-memory "peak memory, import of 1,000,000 vCards vs the input" "$("$work/peak_rss" "$zorvbook" import "$work/contacts.vcf")" $(( $(stat -c %s "$work/contacts.vcf") / 1024 )) 3.0
+# Every shape of vCards in every mode of import: the preview, --into and
+# --sync (into a datebook made anew each time).
+for shape in "contacts.vcf|1,000,000 vCards" "big-card.vcf|one 200 MiB vCard" "folded.vcf|64 MiB of long folded lines"; do
+  file=${shape%%|*}
+  for mode in preview --into --sync; do
+    rm -f "$work/imported.own"
+    if [ "$mode" = preview ]; then
+      kib=$("$work/peak_rss" "$zorvbook" import "$work/$file")
+    else
+      kib=$("$work/peak_rss" "$zorvbook" import "$mode" "$work/imported.own" "$work/$file")
+    fi
+    memory "peak memory, import ($mode) of ${shape#*|} vs the input" "$kib" $(( $(stat -c %s "$work/$file") / 1024 )) 3.0
+  done
+done
+rm -f "$work/imported.own"
 memory "peak memory, export of 1,000,000 records vs 64 MiB" "$("$work/peak_rss" "$zorvbook" export "$work/big")" 65536 1.0
 # The library goals are what the reader measured before it opened each
 # file by its name in the listed directory, listed only the datebooks and

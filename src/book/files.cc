@@ -13,7 +13,7 @@
 namespace zorv {
 
 WholeRead read_all(int fd, std::string& bytes, size_t limit) {
-  bytes.clear();
+  bytes.clear();  // its room stays: a caller may have reserved it
   constexpr size_t block = 1 << 16;
   for (;;) {
     // Room for a block in the string itself, so that nothing is copied
@@ -74,6 +74,10 @@ Outcome read_input(const std::string& path, std::string& bytes, size_t limit) {
       return Outcome::failure(shown + " is larger than " + size_text(limit) +
                               ": it is not a file zorvbook reads");
     }
+    // Its room at once, and a block more to see its end: grown block by
+    // block, a string would take up to twice the file.
+    bytes.clear();
+    bytes.reserve(static_cast<size_t>(status.st_size) + (size_t{1} << 16) + 1);
   }
   const WholeRead read = read_all(standard_input ? STDIN_FILENO : opened.get(), bytes, limit);
   switch (read.status) {

@@ -37,6 +37,7 @@ std::string parse_vcard_date(const VcardProperty& property, int32_t& year, int32
     return "the date is one of another calendar (CALSCALE=" + record_text(scale) +
            "), and a record holds Gregorian days";
   }
+  if (property.cut) return "the date is longer than any date";
   std::string value = property.value;
   value.erase(0, value.find_first_not_of(' '));
   value = value.substr(0, value.find('T'));  // a time of day keeps its date
@@ -109,53 +110,67 @@ const char* day_of(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The properties the import reads: the names, the dates and Apple's labels
+// of dates.
+bool is_read(const std::string& name) {
+  return name == "FN" || name == "N" || name == "BDAY" || name == "X-ABDATE" ||
+         name == "X-ABLABEL" || day_of(name) != nullptr;
+}
+
+}  // namespace
+
 void import_vcards(const std::string& bytes, const std::string& input, Imported& imported) {
-  for_each_vcard(bytes, [&](const Vcard& card) {
-    const std::string name = contact_name(card);
-    const auto skip = [&](size_t line, const std::string& reason) {
-      imported.skipped.push_back(
-          Skipped{input, line, reason + (name.empty() ? "" : " (" + name + ")")});
-    };
-    // Apple's labels of the card's dates, by their group, found once.
-    std::map<std::string, std::string> labels;
-    for (const VcardProperty& property : card.properties) {
-      if (property.name == "X-ABLABEL" && !property.group.empty()) {
-        labels[property.group] = apple_label(text_value(property.value));
-      }
-    }
-    bool birthday_done = false;
-    for (const VcardProperty& property : card.properties) {
-      std::string what;  // the event's kind of day, for an anniversary
-      if (property.name == "BDAY") {
-        if (birthday_done) continue;  // the same birthday again (ALTID) or a second one
-      } else if (const char* day = day_of(property.name)) {
-        what = day;
-      } else if (property.name == "X-ABDATE") {
-        const auto label = labels.find(property.group);
-        what = label != labels.end() && !property.group.empty() ? label->second : "";
-        if (what.empty()) what = "Date";
-      } else {
-        continue;
-      }
-      if (name.empty()) {
-        skip(property.line, "a contact without a name");
-        continue;
-      }
-      int32_t year = 0, month = 0, day = 0;
-      const std::string fault = parse_vcard_date(property, year, month, day);
-      if (!fault.empty()) {
-        skip(property.line, (what.empty() ? "birthday: " : ascii_lower(what) + ": ") + fault);
-        continue;
-      }
-      if (what.empty()) {
-        birthday_done = true;
-        imported.records.push_back(new_record(EntryKind::birthday, month, day, year, name));
-      } else {
-        imported.records.push_back(
-            new_record(EntryKind::event, month, day, year, record_text(what + ": " + name)));
-      }
-    }
-  });
+  for_each_vcard(
+      bytes,
+      [&](const Vcard& card) {
+        const std::string name = contact_name(card);
+        const auto skip = [&](size_t line, const std::string& reason) {
+          imported.skipped.push_back(
+              Skipped{input, line, reason + (name.empty() ? "" : " (" + name + ")")});
+        };
+        // Apple's labels of the card's dates, by their group, found once.
+        std::map<std::string, std::string> labels;
+        for (const VcardProperty& property : card.properties) {
+          if (property.name == "X-ABLABEL" && !property.group.empty()) {
+            labels[property.group] = apple_label(text_value(property.value));
+          }
+        }
+        bool birthday_done = false;
+        for (const VcardProperty& property : card.properties) {
+          std::string what;  // the event's kind of day, for an anniversary
+          if (property.name == "BDAY") {
+            if (birthday_done) continue;  // the same birthday again (ALTID) or a second one
+          } else if (const char* day = day_of(property.name)) {
+            what = day;
+          } else if (property.name == "X-ABDATE") {
+            const auto label = labels.find(property.group);
+            what = label != labels.end() && !property.group.empty() ? label->second : "";
+            if (what.empty()) what = "Date";
+          } else {
+            continue;
+          }
+          if (name.empty()) {
+            skip(property.line, "a contact without a name");
+            continue;
+          }
+          int32_t year = 0, month = 0, day = 0;
+          const std::string fault = parse_vcard_date(property, year, month, day);
+          if (!fault.empty()) {
+            skip(property.line, (what.empty() ? "birthday: " : ascii_lower(what) + ": ") + fault);
+            continue;
+          }
+          if (what.empty()) {
+            birthday_done = true;
+            imported.records.push_back(new_record(EntryKind::birthday, month, day, year, name));
+          } else {
+            imported.records.push_back(
+                new_record(EntryKind::event, month, day, year, record_text(what + ": " + name)));
+          }
+        }
+      },
+      is_read);
 }
 
 }  // namespace zorv

@@ -179,10 +179,11 @@ class CardReader {
   explicit CardReader(const std::function<void(const Vcard&)>& visit) : visit_(visit) {}
 
   // A logical line: folds and soft line breaks joined.
-  void line(const Line& line) {
+  void line(const Line& line, bool cut) {
     VcardProperty property;
     std::string raw;
     if (!parse_property(line.text, property, raw)) return;
+    property.cut = cut;
     const bool card_line = property.name == "BEGIN" || property.name == "END";
     if (card_line && equal_ignoring_case(raw, "VCARD")) {
       if (property.name == "BEGIN") {
@@ -216,31 +217,70 @@ class CardReader {
 
 }  // namespace
 
-void for_each_vcard(const std::string& bytes, const std::function<void(const Vcard&)>& visit) {
+// The name of the property a line starts, in upper case, without its
+// group; "" when the line has no colon or semicolon in its first 256
+// bytes.
+std::string property_name(std::string_view text) {
+  const std::string_view head = text.substr(0, 256);
+  const size_t end = head.find_first_of(":;");
+  if (end == std::string_view::npos) return "";
+  std::string_view name = head.substr(0, end);
+  const size_t dot = name.find('.');
+  if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  return ascii_upper(name);
+}
+
+void for_each_vcard(const std::string& bytes, const std::function<void(const Vcard&)>& visit,
+                    KeepProperty keep) {
   CardReader cards(visit);
-  // The logical line being built, and whether it is quoted-printable.
+  // The logical line being built, whether it is quoted-printable, and
+  // whether it is kept (a line passed over holds its first line's head
+  // alone, enough to read its name).
   Line logical{std::string(), 0};
   bool quoted_printable = false;
+  bool kept = true;
+  bool cut = false;
+  const auto append = [&](std::string_view more) {
+    if (!kept) return;
+    if (logical.text.size() + more.size() > value_max) {
+      more = more.substr(0, value_max - logical.text.size());
+      cut = true;
+    }
+    logical.text.append(more);
+  };
+  const auto finish = [&]() {
+    if (logical.number == 0 || !kept) return;
+    cards.line(logical, cut);
+  };
   for_each_line(bytes, [&](std::string_view text, size_t number) {
     if (text.empty()) return true;
     const bool folded = text[0] == ' ' || text[0] == '\t';
     if (logical.number != 0 && folded) {
-      logical.text.append(text.substr(1));
+      append(text.substr(1));
       return true;
     }
     if (logical.number != 0 && quoted_printable &&
         (logical.text.back() == '=' || text.find(':') == std::string_view::npos)) {
-      if (logical.text.back() == '=') logical.text.pop_back();
-      logical.text.append(text);
+      if (kept && logical.text.back() == '=') logical.text.pop_back();
+      append(text);
       return true;
     }
-    if (logical.number != 0) cards.line(logical);
-    logical = Line{std::string(text), number};
+    finish();
+    const std::string name = property_name(text);
+    kept = keep == nullptr || name == "BEGIN" || name == "END" || keep(name);
+    cut = false;
+    logical = Line{std::string(), number};
+    if (kept) {
+      append(text);
+    } else {
+      // Enough of it to tell a quoted-printable line, which may carry on.
+      logical.text = std::string(text.substr(0, std::min<size_t>(text.find(':'), 256) + 1));
+    }
     const std::string head = ascii_upper(text.substr(0, std::min<size_t>(text.find(':'), 256)));
     quoted_printable = head.find("QUOTED-PRINTABLE") != std::string::npos;
     return true;
   });
-  if (logical.number != 0) cards.line(logical);
+  finish();
   cards.end();
 }
 

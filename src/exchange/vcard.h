@@ -34,6 +34,7 @@ struct VcardProperty {
   std::vector<std::pair<std::string, std::string>> parameters;  // names in upper case
   std::string value;                                            // decoded, in UTF-8
   size_t line = 0;                                              // where the property starts, from 1
+  bool cut = false;  // longer than value_max: the value holds its start
 
   /// The first value of a parameter, or "" (also when it is there without one).
   std::string parameter(const std::string& wanted) const;
@@ -48,9 +49,19 @@ struct Vcard {
   const VcardProperty* find(const std::string& name) const;
 };
 
+/// The most bytes of one logical line (a property with its folds) that
+/// are kept: a longer one keeps its start, marked cut.
+constexpr size_t value_max = size_t{1} << 20;
+
+/// Which properties a reader keeps, by name (upper case); null keeps all.
+using KeepProperty = bool (*)(const std::string& name);
+
 /// Calls visit with every card of the bytes in turn, as soon as it ends. A
-/// card without its END:VCARD ends where the bytes do.
-void for_each_vcard(const std::string& bytes, const std::function<void(const Vcard&)>& visit);
+/// card without its END:VCARD ends where the bytes do. Only the properties
+/// keep names are in the cards: the others (a photo, a thousand e-mail
+/// addresses) are passed over without being copied.
+void for_each_vcard(const std::string& bytes, const std::function<void(const Vcard&)>& visit,
+                    KeepProperty keep = nullptr);
 
 /// Every card of the bytes, in order.
 std::vector<Vcard> read_vcards(const std::string& bytes);

@@ -14,6 +14,34 @@ using namespace std::string_literals;
 namespace zorv {
 namespace {
 
+// A reader that keeps some properties passes the others over, however
+// long, folded or quoted-printable; a kept one longer than value_max keeps
+// its start, marked cut.
+TEST(VcardReader, KeepsOnlyWhatItIsAskedFor) {
+  std::string photo = "PHOTO;ENCODING=b:";
+  for (int i = 0; i < 20000; ++i) photo += std::string(74, 'A') + "\r\n ";
+  std::string long_name = "FN:";
+  while (long_name.size() <= value_max + value_max / 8) long_name += std::string(70, 'n') + "\r\n ";
+  const std::string bytes = "BEGIN:VCARD\r\n" + photo +
+                            "AA\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=\r\nb\r\n" +
+                            "BDAY:19800118\r\n" + long_name + "x\r\nEND:VCARD\r\n";
+  std::vector<Vcard> cards;
+  for_each_vcard(
+      bytes, [&cards](const Vcard& card) { cards.push_back(card); },
+      [](const std::string& name) { return name == "FN" || name == "BDAY"; });
+  ASSERT_EQ(cards.size(), 1u);
+  ASSERT_EQ(cards[0].properties.size(), 2u);
+  EXPECT_EQ(cards[0].properties[0].name, "BDAY");
+  EXPECT_EQ(cards[0].properties[0].value, "19800118");
+  EXPECT_EQ(cards[0].properties[0].line, 20005u);
+  EXPECT_FALSE(cards[0].properties[0].cut);
+  EXPECT_EQ(cards[0].properties[1].name, "FN");
+  EXPECT_TRUE(cards[0].properties[1].cut);
+  EXPECT_EQ(cards[0].properties[1].value.size(), value_max - 3);
+  // Read whole, the same card has all four.
+  EXPECT_EQ(read_vcards(bytes)[0].properties.size(), 4u);
+}
+
 TEST(VcardReader, LinesFoldsParametersAndEscapes) {
   const std::vector<Vcard> cards = read_vcards(
       "\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nfn:Jane\r\n  Doe\r\n"
