@@ -263,19 +263,20 @@ Outcome replace(const Target& target, int old_fd, const std::string& bytes, bool
   }
   // Another program (an editor saving by renaming) may have put a file of
   // its own at the name since it was read: that file is never thrown away.
-  // The two are exchanged, and what comes out is looked at: the file read,
-  // or another, which goes back, and the change is made again.
+  // A look just before: another file there, and the change is made again
+  // on it. Then the two are exchanged, and what comes out is looked at, for
+  // a file put there between the look and the exchange: it goes back.
+  struct stat there;
+  if (fstatat(dir, target.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !same_as_read(there, target.status)) {
+    unlinkat(dir, temporary.c_str(), 0);
+    again = true;
+    return Outcome::done();
+  }
   if (renameat2(dir, temporary.c_str(), dir, target.name.c_str(), RENAME_EXCHANGE) != 0) {
     int error = errno;
     if (error == EINVAL || error == ENOSYS) {
-      // No exchange on this file system: a look just before the rename.
-      struct stat now;
-      if (fstatat(dir, target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-          !same_as_read(now, target.status)) {
-        unlinkat(dir, temporary.c_str(), 0);
-        again = true;
-        return Outcome::done();
-      }
+      // No exchange on this file system: the look alone.
       if (renameat(dir, temporary.c_str(), dir, target.name.c_str()) == 0) {
         fsync(dir);
         return Outcome::done();

@@ -1,5 +1,6 @@
 // zorvbook as a user runs it, attacked or mistyped: no line the user wrote
 // is lost, damaged or sent somewhere else, and what goes wrong is said.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,101 @@ TEST(NothingLost, WritersThroughTwoNamesOfOneFile) {
   ASSERT_EQ(stat(dir.at("a/x.own").c_str(), &a), 0);
   ASSERT_EQ(stat(dir.at("b/y.own").c_str(), &b), 0);
   EXPECT_EQ(a.st_ino, b.st_ino) << "still one file";
+}
+
+// An editor that saves by writing a new file and renaming it over the
+// datebook, as editors do, while add writes the same file: add never
+// throws a save of the editor's away (each of the editor's lines is there
+// at the end). An add whose line the editor's save then replaces is the
+// editor's doing, which no writer can prevent.
+TEST(NothingLost, AnEditorSavingByRenameLosesNoSave) {
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "S0101     Line " + std::to_string(i) + "\n";
+  const std::string path = dir.write("family.own", lines);
+  const std::string saved = dir.at(".family.own.editor~");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t editor = fork();
+  if (editor == 0) {
+    // Saves until add is done (a byte on the pipe), for a minute at most.
+    close(ready[1]);
+    fcntl(ready[0], F_SETFL, O_NONBLOCK);
+    int saves = 0;
+    const time_t end = time(nullptr) + 60;
+    for (char done; time(nullptr) < end && read(ready[0], &done, 1) < 0 && errno == EAGAIN;
+         ++saves) {
+      std::string bytes = file_bytes(path);
+      bytes += "S0202     Editor " + std::to_string(saves) + "\n";
+      FILE* file = fopen(saved.c_str(), "w");
+      if (file == nullptr) _exit(2);
+      fwrite(bytes.data(), 1, bytes.size(), file);
+      if (fclose(file) != 0 || rename(saved.c_str(), path.c_str()) != 0) _exit(2);
+      usleep(5000);  // a save every few milliseconds: an editor saving often
+    }
+    FILE* count = fopen((path + ".saves").c_str(), "w");
+    if (count == nullptr) _exit(2);
+    fprintf(count, "%d", saves);
+    fclose(count);
+    _exit(saves > 0 ? 0 : 3);
+  }
+  close(ready[0]);
+  for (int i = 0; i < 40; ++i) {
+    const ProcessResult added =
+        zorvbook({"add", "--into", path, "event", "--03-03", "Added " + std::to_string(i)});
+    // Written, or (the file changing under it every time it looked)
+    // refused out loud.
+    if (added.status != 0) {
+      EXPECT_NE(added.err.find("another program keeps changing it; it is unchanged"),
+                std::string::npos)
+          << added.err;
+    }
+  }
+  close(ready[1]);  // the editor reads its end
+  int status = 0;
+  waitpid(editor, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string bytes = file_bytes(path);
+  const int saves = std::stoi(file_bytes(path + ".saves"));
+  int lost = 0;
+  for (int save = 0; save < saves; ++save) {
+    lost += bytes.find("S0202     Editor " + std::to_string(save) + "\n") == std::string::npos;
+  }
+  EXPECT_GT(saves, 0);
+  EXPECT_EQ(lost, 0) << "of " << saves << " saves";
+}
+
+// Long names: a datebook whose name leaves no room for ".NAME.zorvbook-"
+// beside it is written all the same, anew and in place (its temporary
+// files and journal take a shortened name); a path longer than ZORV opens
+// is refused by add and said by check, as ZORV says it cannot open it.
+TEST(NothingLost, LongNames) {
+  TempDir dir;
+  const std::string name = std::string(250, 'n') + ".own";  // 254 bytes
+  dir.write(name, "B10261952 Jane Doe\n");
+  ASSERT_EQ(link(dir.at(name).c_str(), dir.at("other.own").c_str()), 0);
+  EXPECT_EQ(zorvbook({"add", "--into", name, "event", "--12-25", "Christmas"}, dir.path()).status,
+            0);
+  std::filesystem::remove(dir.at("other.own"));
+  const ProcessResult anew =
+      zorvbook({"add", "--into", name, "event", "--01-01", "New"}, dir.path());
+  EXPECT_EQ(anew.status, 0) << anew.err;
+  EXPECT_EQ(file_bytes(dir.at(name)), "B10261952 Jane Doe\nS1225     Christmas\nS0101     New\n");
+
+  std::string deep = "deep";
+  while (deep.size() < 240) deep += "/" + std::string(30, 'd');
+  const std::string path = deep + "/" + std::string(20, 'f') + ".own";
+  dir.write(path, "B10261952 Jane Doe\n");
+  const ProcessResult added =
+      zorvbook({"add", "--into", path, "event", "--12-25", "Christmas"}, dir.path());
+  EXPECT_EQ(added.status, 2);
+  EXPECT_NE(added.err.find("paths of at most 255 bytes"), std::string::npos) << added.err;
+  EXPECT_EQ(file_bytes(dir.at(path)), "B10261952 Jane Doe\n");
+  const ProcessResult checked = zorvbook({"check", deep}, dir.path());
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_NE(checked.out.find("more than the 255 it opens"), std::string::npos) << checked.out;
+  const ProcessResult upcoming = zorvbook({"upcoming", deep}, dir.path());
+  EXPECT_NE(upcoming.err.find("cannot open"), std::string::npos) << upcoming.err;
 }
 
 // A file that sync writes is sync's: a line added to it by hand would go
