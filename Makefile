@@ -14,6 +14,25 @@ else ifeq ($(SANITIZE),thread)
 TEST_DIR := build/tsan
 TEST_FLAGS := -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=thread -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+else ifeq ($(BUILD),clang)
+# The optimised build with clang.
+TEST_DIR := build/clang
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+else ifeq ($(BUILD),debian)
+# As a Debian package builds it: the flags of dpkg-buildflags with every
+# hardening on and _FORTIFY_SOURCE=3, no build type of CMake's, so -O2
+# and no link-time optimisation.
+TEST_DIR := build/debian
+DEBIAN_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+TEST_ENV = CFLAGS="$$($(DEBIAN_FLAGS) CFLAGS) $$($(DEBIAN_FLAGS) CPPFLAGS | sed 's/_FORTIFY_SOURCE=2/_FORTIFY_SOURCE=3/')" \
+	CXXFLAGS="$$($(DEBIAN_FLAGS) CXXFLAGS) $$($(DEBIAN_FLAGS) CPPFLAGS | sed 's/_FORTIFY_SOURCE=2/_FORTIFY_SOURCE=3/')" \
+	LDFLAGS="$$($(DEBIAN_FLAGS) LDFLAGS)"
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=None -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+else ifeq ($(BUILD),small)
+# Optimised for size.
+TEST_DIR := build/small
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 else
 # The optimised build that ships (Release, with link-time optimisation).
 TEST_DIR := build/test
@@ -42,7 +61,7 @@ run: programs
 	./$(RELEASE_DIR)/ZORV -libdir=$(SAMPLE_LIBRARY) $(ARGS)
 
 test:
-	cmake -S . -B $(TEST_DIR) -DBUILD_TESTING=ON $(TEST_FLAGS)
+	$(TEST_ENV) cmake -S . -B $(TEST_DIR) -DBUILD_TESTING=ON $(TEST_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
 

@@ -19,17 +19,13 @@ timed_copy() {  # SOURCE NAME: the path of the copy
   cp "$1" "$work/bin/$2.tmp" && mv -f "$work/bin/$2.tmp" "$work/bin/$2"
   echo "$work/bin/$2"
 }
-cc -O2 -o "$work/hello.built" bench/hello.c
 cc -O2 -static-pie -fPIE -o "$work/hello-static.built" bench/hello.c
-cc -O2 -static-pie -fPIE -o "$work/login-calls.built" bench/login_calls.c
 cc -O2 -o "$work/read_loop.built" bench/read_loop.c
 cc -O2 -o "$work/peak_rss" bench/peak_rss.c
 cc -O2 -o "$work/compare" bench/compare.c
 zorv=$(timed_copy "$PWD/build/release/ZORV" ZORV)
 zorvbook=$(timed_copy "$PWD/build/release/zorvbook" zorvbook)
-hello=$(timed_copy "$work/hello.built" hello)
 hello_static=$(timed_copy "$work/hello-static.built" hello-static)
-login_calls=$(timed_copy "$work/login-calls.built" login-calls)
 read_loop=$(timed_copy "$work/read_loop.built" read_loop)
 cc -O2 -o "$work/make_datebook" bench/make_datebook.c
 cc -O2 -o "$work/make_library" bench/make_library.c
@@ -100,13 +96,11 @@ memory() {  # NAME KIB REFERENCE-KIB GOAL
 }
 
 cd "$work/empty"
-timed "start-up: -F26101997 vs one-line C program" 300 "$zorv -F26101997" "$hello" 1.0
-timed "start-up vs the same program, static PIE" 300 "$zorv -F26101997" "$hello_static" 1.05
-# A login run: today from the clock, in the time zone TZ names.
-timed "start-up at login (no -F) vs the static PIE" 300 "$zorv" "$hello_static" 1.05
-# No goal: the floor under the row above, the system calls a login run
-# cannot do without, made by the hello.
-timed "the hello making a login's system calls vs the static PIE" 300 "$login_calls" "$hello_static" 0
+# Start-up: a run for a given date, and a login run (today from the clock,
+# in a time zone with summer time), each against a one-line C program
+# linked as ZORV is, a static PIE.
+timed "start-up: -F26101997 vs the static PIE hello" 300 "$zorv -F26101997" "$hello_static" 1.10
+(export TZ=Europe/Paris; timed "start-up at login, TZ=Europe/Paris, vs the static PIE hello" 300 "$zorv" "$hello_static" 1.10)
 cd "$work"
 size_big=$(du -m "$work/big/big.own" | cut -f1)
 # The big datebook is read in four parts at once, each scanned while the

@@ -50,26 +50,6 @@ CivilDate date_of_day_number(int32_t number) {
   return date;
 }
 
-bool date_of_epoch_day(int64_t day, CivilDate& date) {
-  // Far beyond any int32_t year, and far from overflowing below.
-  if (day > (int64_t{1} << 40) || day < -(int64_t{1} << 40)) return false;
-  // Days from 1 March of year 0, by 400-year eras of 146,097 days; a year
-  // from March on puts 29 February last.
-  const int64_t z = day + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t of_era = z - era * 146097;
-  const int64_t year_of_era = (of_era - of_era / 1460 + of_era / 36524 - of_era / 146096) / 365;
-  const int64_t of_year = of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const int64_t shifted_month = (5 * of_year + 2) / 153;  // 0 for March
-  const int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
-  const int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  if (year < INT32_MIN || year > INT32_MAX) return false;
-  date.year = static_cast<int32_t>(year);
-  date.month = static_cast<int32_t>(month);
-  date.day = static_cast<int32_t>(of_year - (153 * shifted_month + 2) / 5 + 1);
-  return true;
-}
-
 CivilDate next_day(const CivilDate& date) {
   if (date.day < month_length(date.year, date.month)) return {date.year, date.month, date.day + 1};
   if (date.month < 12) return {date.year, date.month + 1, 1};

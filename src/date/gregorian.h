@@ -43,12 +43,6 @@ struct CivilDate {
 /// day_number(): day 1 is 1 January of year 1.
 CivilDate date_of_day_number(int32_t number);
 
-/// The date of a day counted from 1 January 1970 (day 0), in the proleptic
-/// Gregorian calendar with astronomical years (year 0 is 1 B.C.), as the C
-/// library's broken-down times have them; false for a year no int32_t
-/// holds.
-bool date_of_epoch_day(int64_t day, CivilDate& date);
-
 /// The day after a date of the years 1 to max_year.
 CivilDate next_day(const CivilDate& date);
 

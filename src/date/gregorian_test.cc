@@ -134,65 +134,21 @@ TEST(Gregorian, AgreesWithChronoCivilCalendar) {
     const int32_t jdn = static_cast<int32_t>(d.time_since_epoch().count()) + 2440588;
     const int32_t wd = static_cast<int32_t>(std::chrono::weekday(d).c_encoding());
     const CivilDate back = date_of_day_number(expected_day_number);
-    CivilDate epoch{};
-    const bool epoch_ok = date_of_epoch_day(d.time_since_epoch().count(), epoch) &&
-                          epoch.year == y && epoch.month == m && epoch.day == dd;
     const CivilDate after = next_day({y, m, dd});
     const year_month_day tomorrow{d + days{1}};
-    const bool ok =
-        epoch_ok && is_valid_date(y, m, dd) == 1 && day_number(y, m, dd) == expected_day_number &&
-        zorv::weekday(y, m, dd) == wd && julian_day_number(y, m, dd) == jdn &&
-        is_leap_year(y) == (ymd.year().is_leap() ? 1 : 0) && back.year == y && back.month == m &&
-        back.day == dd && after.year == static_cast<int>(tomorrow.year()) &&
-        after.month == static_cast<int32_t>(static_cast<unsigned>(tomorrow.month())) &&
-        after.day == static_cast<int32_t>(static_cast<unsigned>(tomorrow.day()));
+    const bool ok = is_valid_date(y, m, dd) == 1 && day_number(y, m, dd) == expected_day_number &&
+                    zorv::weekday(y, m, dd) == wd && julian_day_number(y, m, dd) == jdn &&
+                    is_leap_year(y) == (ymd.year().is_leap() ? 1 : 0) && back.year == y &&
+                    back.month == m && back.day == dd &&
+                    after.year == static_cast<int>(tomorrow.year()) &&
+                    after.month == static_cast<int32_t>(static_cast<unsigned>(tomorrow.month())) &&
+                    after.day == static_cast<int32_t>(static_cast<unsigned>(tomorrow.day()));
     if (!ok) {
       ++failures;
       ADD_FAILURE() << y << "-" << m << "-" << dd;
     }
   }
   EXPECT_EQ(failures, 0);
-}
-
-// Days from the epoch before year 1 and near the ends of an int32_t year:
-// the dates of the calendar's own day numbers, moved by the day number of
-// 1 January 1970, for the years both hold, and the ends beyond.
-TEST(Gregorian, EpochDaysFarOff) {
-  const int64_t epoch = day_number(1970, 1, 1);
-  for (const int32_t y : {1, 4, 1969, 1970, 2000, max_year}) {
-    for (const int32_t m : {1, 2, 12}) {
-      const int32_t d = month_length(y, m);
-      CivilDate got{};
-      ASSERT_TRUE(date_of_epoch_day(day_number(y, m, d) - epoch, got)) << y;
-      EXPECT_EQ(got.year, y);
-      EXPECT_EQ(got.month, m);
-      EXPECT_EQ(got.day, d);
-    }
-  }
-  // Astronomical years: 1 B.C. is year 0, a leap year.
-  CivilDate b_c{};
-  ASSERT_TRUE(date_of_epoch_day(-719469, b_c));
-  EXPECT_EQ(b_c.year * 10000 + b_c.month * 100 + b_c.day, 229);
-  ASSERT_TRUE(date_of_epoch_day(-719529, b_c));
-  EXPECT_EQ(b_c.year * 10000 - b_c.month * 100 - b_c.day, -11231);
-  // 146,097 days are 400 years, wherever they start.
-  CivilDate a{}, b{};
-  for (const int64_t day : {int64_t{-1} << 39, int64_t{-719468}, int64_t{0}, int64_t{1} << 38}) {
-    ASSERT_TRUE(date_of_epoch_day(day, a));
-    ASSERT_TRUE(date_of_epoch_day(day + 146097, b));
-    EXPECT_EQ(b.year - a.year, 400);
-    EXPECT_EQ(b.month, a.month);
-    EXPECT_EQ(b.day, a.day);
-  }
-  // The last day an int32_t year holds, 31 December 2147483647, and after.
-  const int64_t last = 784351576776;
-  CivilDate got{};
-  ASSERT_TRUE(date_of_epoch_day(last, got));
-  EXPECT_EQ(got.year, INT32_MAX);
-  EXPECT_EQ(got.month * 100 + got.day, 1231);
-  EXPECT_FALSE(date_of_epoch_day(last + 1, got));
-  EXPECT_FALSE(date_of_epoch_day(INT64_MAX / 86400, got));
-  EXPECT_FALSE(date_of_epoch_day(INT64_MIN / 86400, got));
 }
 
 // The inverse holds to the last day the program accepts.

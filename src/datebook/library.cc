@@ -16,28 +16,11 @@
 
 namespace zorv {
 
-void title_case(char* text) {
-  bool in_word = false;
-  for (char* c = text; *c != '\0'; ++c) {
-    if (!is_ascii_letter(*c)) {
-      in_word = false;
-      continue;
-    }
-    *c = in_word ? to_ascii_lower(*c) : to_ascii_upper(*c);
-    in_word = true;
-  }
-}
-
 void trim_and_add_separator(char* dir) {
   size_t length = strnlen(dir, library_dir_max);
   while (length > 0 && is_ascii_space(dir[length - 1])) --length;
   if (length > 0 && dir[length - 1] != '\\' && dir[length - 1] != '/') dir[length++] = '\\';
   dir[length] = '\0';
-}
-
-void normalize_library_dir(char* dir) {
-  trim_and_add_separator(dir);
-  title_case(dir);
 }
 
 void library_access_dir(const char* library_dir, char* out) {
@@ -97,7 +80,7 @@ class ListedFiles {
 template <class Visit>
 void for_each_listed(const DirListing& listing, size_t group_count, Visit&& visit) {
   ListedFiles files(listing, group_count);
-  size_t i, group;
+  size_t i = 0, group = 0;
   while (files.next(i, group)) visit(i, group);
 }
 
@@ -176,7 +159,7 @@ void* read_files_ahead(void* context) {
   ReadAhead& ahead = *static_cast<ReadAhead*>(context);
   ListedFiles files(ahead.listing, ahead.group_count);
   uint32_t passed = 0;  // the files stepped to
-  size_t i, group;
+  size_t i = 0, group = 0;
   for (;;) {
     const uint32_t n = ahead.next.fetch_add(1, std::memory_order_relaxed);
     if (n >= ahead.count) return nullptr;

@@ -21,17 +21,9 @@ constexpr size_t library_dir_room = library_dir_max + 2;
 /// The longest path of a datebook file that is opened.
 constexpr size_t path_max = 255;
 
-/// First letter of every run of ASCII letters in upper case, the others in
-/// lower case; every other byte is left as it is and ends the run.
-void title_case(char* text);
-
 /// Removes trailing white space and appends '\\' unless the text is empty or
 /// already ends in '\\' or '/'. dir holds library_dir_room bytes.
 void trim_and_add_separator(char* dir);
-
-/// trim_and_add_separator() and title_case(): the directory as ZORV shows
-/// it, "c:\\my cal\\lib2data" becomes "C:\\My Cal\\Lib2Data\\".
-void normalize_library_dir(char* dir);
 
 /// The directory as ZORV opens it: as the user spelled it, trimmed, with its
 /// separator, and '\\' read as '/'. out holds library_dir_room bytes; ""

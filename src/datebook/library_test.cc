@@ -15,55 +15,6 @@
 namespace zorv {
 namespace {
 
-TEST(Library, TitleCase) {
-  struct Case {
-    const char* text;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"c:\\my cal\\lib2data\\", "C:\\My Cal\\Lib2Data\\"},
-      {".\\", ".\\"},
-      {"/HOME/ann/CAL/", "/Home/Ann/Cal/"},
-      {"x\xE9y", "X\xE9Y"},  // a byte above 127 ends the run of letters
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    char text[64];
-    strcpy(text, c.text);
-    title_case(text);
-    EXPECT_STREQ(text, c.expected) << c.text;
-  }
-}
-
-TEST(Library, Normalize) {
-  struct Case {
-    const char* dir;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"c:\\datebook", "C:\\Datebook\\"},
-      {"c:\\my cal\\lib2data", "C:\\My Cal\\Lib2Data\\"},
-      {".\\", ".\\"},
-      {"", ""},
-      {"/cal/", "/Cal/"},
-      {"/cal \t\r\n\v\f", "/Cal\\"},
-      {"   ", ""},
-  };
-  for (const Case& c : cases) {
-    char dir[library_dir_room];
-    strcpy(dir, c.dir);
-    normalize_library_dir(dir);
-    EXPECT_STREQ(dir, c.expected) << c.dir;
-  }
-  // The longest directory still gets its separator, inside the buffer.
-  char dir[library_dir_room];
-  memset(dir, 'a', library_dir_max);
-  dir[library_dir_max] = '\0';
-  normalize_library_dir(dir);
-  EXPECT_EQ(strlen(dir), library_dir_max + 1);
-  EXPECT_EQ(dir[library_dir_max], '\\');
-}
-
 // A scan of a fixture library; each datebook announces itself with a
 // message line, so the output shows the order the files were read in.
 class ScanTest : public testing::Test {
@@ -173,6 +124,14 @@ TEST(Library, AccessDirectoryIsTheSpellingWithSlashes) {
     library_access_dir(c.dir, dir);
     EXPECT_STREQ(dir, c.expected) << c.dir;
   }
+  // The longest directory still gets its separator, inside the buffer.
+  char longest[library_dir_max + 1];
+  memset(longest, 'a', library_dir_max);
+  longest[library_dir_max] = '\0';
+  char dir[library_dir_room];
+  library_access_dir(longest, dir);
+  EXPECT_EQ(strlen(dir), library_dir_max + 1);
+  EXPECT_EQ(dir[library_dir_max], '/');
 }
 
 TEST_F(ScanTest, PathsTooLongAreReportedNotCut) {

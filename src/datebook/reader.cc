@@ -585,11 +585,6 @@ void DayReading::cannot_open(const char* shown_path) {
   if (says_messages()) print_cannot_open(out_, shown_path);
 }
 
-bool add_entry(DayReading& reading, const char* line, size_t length) {
-  RecordLine record;
-  return read_record_line(line, length, record) && reading.keep(record);
-}
-
 void print_cannot_open(FILE* out, const char* path) {
   fputs("cannot open '", out);
   put_printable(path, strlen(path),

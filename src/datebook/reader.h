@@ -176,12 +176,6 @@ class DayReading : public DatebookSink {
   EntryTable& table_;
 };
 
-/// Keeps a record shown on the date (DayReading::keep()). line is a piece of
-/// a line from column 1, length bytes. Returns true when the record was
-/// kept; false when it is not a record, does not match, or the table is
-/// full.
-bool add_entry(DayReading& reading, const char* line, size_t length);
-
 /// Reads one datebook file for the day: prints its message lines at once
 /// and keeps its matching records. shown_path is how the "cannot open"
 /// message names it. Once the table is full the file ends at the next line

@@ -198,16 +198,6 @@ TEST_F(DatebookTest, CannotOpenIsReported) {
   EXPECT_EQ(output(), "cannot open 'C:\\Cal\\Nothing.own'\n");
 }
 
-TEST_F(DatebookTest, AddEntryDirectly) {
-  DayReading& r = reading_;
-  EXPECT_TRUE(add_entry(r, "B10261952 Jane Doe\n", 19));
-  EXPECT_FALSE(add_entry(r, "B1027", 5));
-  EXPECT_FALSE(add_entry(r, "S", 1));
-  EXPECT_TRUE(add_entry(r, "s1026", 5));
-  ASSERT_EQ(table_->count, 2u);
-  EXPECT_EQ(table_->entries[1].kind, EntryKind::event);
-}
-
 }  // namespace
 }  // namespace zorv
 

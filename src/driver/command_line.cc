@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-// build_epoch.h: this file is compiled again when SOURCE_DATE_EPOCH changes.
+// build_epoch.h: the build's date, which this file is compiled again for.
 #include "build_epoch.h"
 #include "calendars/calendar_lines.h"
 #include "platform/ascii.h"
@@ -111,9 +111,8 @@ void print_usage(FILE* out) {
 }
 
 void print_information(FILE* out, const char* tz) {
-  // With SOURCE_DATE_EPOCH set, the compiler takes these from it
-  // (ZORV_BUILD_EPOCH).
-  fprintf(out, "\nCompiled on %s at %s.\n", __DATE__, __TIME__);
+  // With SOURCE_DATE_EPOCH set, taken from it.
+  fprintf(out, "\nCompiled on %s at %s.\n", ZORV_BUILD_DATE, ZORV_BUILD_TIME);
   // "Enviroment" is spelled as ZORV has always printed it: kept on purpose.
   if (tz != nullptr) {
     fprintf(out, "Enviroment variable 'TZ' set to '%s'.\n", tz);

@@ -1,8 +1,7 @@
 // ZORV_UNDER_SANITIZER: defined when the code is built with
-// AddressSanitizer or ThreadSanitizer. Such a build keeps the C library's
-// exit handlers (the sanitizer checks at exit), and its tests leave out
-// what a memory limit cannot hold (the sanitizers reserve more address
-// space than a limit leaves).
+// AddressSanitizer or ThreadSanitizer. Its tests leave out what a memory
+// limit cannot hold (the sanitizers reserve more address space than a
+// limit leaves).
 #ifndef ZORV_PLATFORM_SANITIZERS_H
 #define ZORV_PLATFORM_SANITIZERS_H
 

@@ -1,7 +1,10 @@
 #include "settings/shown_date.h"
 
+#include <time.h>
+
+#include <cstdint>
+
 #include "date/gregorian.h"
-#include "settings/time_zone.h"
 
 namespace zorv {
 
@@ -12,13 +15,15 @@ void complete_shown_date(ShownDate& date) {
 }
 
 bool local_date(time_t now, int32_t& year, int32_t& month, int32_t& day) {
-  int64_t offset, local;
-  if (!local_time_offset(now, offset) || __builtin_add_overflow(now, offset, &local)) return false;
-  CivilDate date;
-  if (!date_of_epoch_day(local / 86400 - (local % 86400 < 0 ? 1 : 0), date)) return false;
-  year = date.year;
-  month = date.month;
-  day = date.day;
+  // localtime_r() need not read TZ again by itself.
+  tzset();
+  struct tm local;
+  if (localtime_r(&now, &local) == nullptr) return false;
+  const int64_t local_year = int64_t{local.tm_year} + 1900;
+  if (local_year > INT32_MAX) return false;
+  year = static_cast<int32_t>(local_year);
+  month = local.tm_mon + 1;
+  day = local.tm_mday;
   return true;
 }
 
