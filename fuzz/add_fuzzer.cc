@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   AddRequest request;
-  if (!parse_add(words, request).empty() || request.help) return 0;
+  if (!parse_add(words, request).is_ok() || request.help) return 0;
   const std::string& line = request.line;
   if (line.empty() || line.size() > record_line_max) abort();
   if (line.find_first_of("\r\n", 0) != std::string::npos || line.find('\0') != std::string::npos) {

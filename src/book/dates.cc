@@ -54,7 +54,7 @@ bool read_iso_date(std::string_view text, WrittenDate& date, bool bc) {
   return true;
 }
 
-std::string parse_record_date(std::string_view text, WrittenDate& date) {
+Outcome parse_record_date(std::string_view text, WrittenDate& date) {
   const std::string shown = "'" + std::string(text) + "'";
   const std::string form = shown + " is not a date: write it YYYY-MM-DD, or --MM-DD without a year";
   const std::string too_long =
@@ -70,28 +70,29 @@ std::string parse_record_date(std::string_view text, WrittenDate& date) {
     const size_t dash = text.find('-', sign);
     if (dash == std::string_view::npos || text.size() != dash + 6 || text[dash + 3] != '-' ||
         !all_digits(text.substr(sign, dash - sign))) {
-      return form;
+      return Outcome::refusal(form);
     }
-    if (dash - sign > 4) return too_long;
+    if (dash - sign > 4) return Outcome::refusal(too_long);
     date.year = number(text.substr(sign, dash - sign)) * (sign != 0 ? -1 : 1);
-    if (date.year == 0) return "there is no year 0 (1 B.C. is -001)";
-    if (date.year < -999) return too_long;
+    if (date.year == 0) return Outcome::refusal("there is no year 0 (1 B.C. is -001)");
+    if (date.year < -999) return Outcome::refusal(too_long);
     month = text.substr(dash + 1, 2);
     day = text.substr(dash + 4, 2);
   }
-  if (!all_digits(month) || !all_digits(day)) return form;
+  if (!all_digits(month) || !all_digits(day)) return Outcome::refusal(form);
   date.month = number(month);
   date.day = number(day);
   // A date without a year is one of any year, 29 February included.
   const bool exists = is_valid_date(date.year == 0 ? 2024 : date.year, date.month, date.day) != 0;
   if (!exists) {
-    if (date.month < 1 || date.month > 12) return format("there is no month %02d", date.month);
+    if (date.month < 1 || date.month > 12)
+      return Outcome::refusal(format("there is no month %02d", date.month));
     if (date.year != 0 && date.month == 2 && date.day == 29) {
-      return format("%d is not a leap year: it has no 29 February", date.year);
+      return Outcome::refusal(format("%d is not a leap year: it has no 29 February", date.year));
     }
-    return format("%s has no day %d", english_month(date.month), date.day);
+    return Outcome::refusal(format("%s has no day %d", english_month(date.month), date.day));
   }
-  return "";
+  return Outcome::done();
 }
 
 bool parse_day(std::string_view text, const CivilDate& today, CivilDate& date) {

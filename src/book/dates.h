@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "book/outcome.h"
 #include "date/gregorian.h"
 
 namespace zorv {
@@ -30,9 +31,10 @@ struct WrittenDate {
 bool read_iso_date(std::string_view text, WrittenDate& date, bool bc = false);
 
 /// A date for a record, as add takes it: YYYY-MM-DD (-YYY-MM-DD for years
-/// B.C.) or --MM-DD. Returns "" and fills date, or why it is not one: its
-/// form, a year four columns cannot hold, a day that does not exist.
-std::string parse_record_date(std::string_view text, WrittenDate& date);
+/// B.C.) or --MM-DD. Done, with date filled, or refused with why it is not
+/// one: its form, a year four columns cannot hold, a day that does not
+/// exist.
+Outcome parse_record_date(std::string_view text, WrittenDate& date);
 
 /// A day of the years 1 to 9999: YYYY-MM-DD, or the words today and
 /// tomorrow (after today). False when it is none of them.

@@ -65,7 +65,7 @@ TEST(Dates, RecordDates) {
   };
   for (const Case& c : cases) {
     WrittenDate date;
-    const std::string problem = parse_record_date(c.text, date);
+    const std::string problem = parse_record_date(c.text, date).message;
     if (*c.problem != '\0') {
       EXPECT_NE(problem.find(c.problem), std::string::npos) << c.text << ": " << problem;
       continue;

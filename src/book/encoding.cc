@@ -26,14 +26,14 @@ const char* wide_encoding(std::string_view first) {
   return nullptr;
 }
 
-std::string datebook_content_problem(std::string_view bytes) {
+Outcome check_datebook_content(std::string_view bytes) {
   if (const char* wide = wide_encoding(bytes)) {
-    return std::string("it is in ") + wide + ", not a datebook ZORV reads";
+    return Outcome::refusal(std::string("it is in ") + wide + ", not a datebook ZORV reads");
   }
   if (memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
-    return "it holds NUL bytes: it is not a datebook";
+    return Outcome::refusal("it holds NUL bytes: it is not a datebook");
   }
-  return "";
+  return Outcome::done();
 }
 
 TextEncoding text_encoding(std::string_view bytes) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "book/outcome.h"
+
 namespace zorv {
 
 /// The bytes from the start of a file that its encoding is told from.
@@ -19,9 +21,9 @@ constexpr size_t encoding_sample = 4096;
 /// text.
 const char* wide_encoding(std::string_view first);
 
-/// Why bytes are not a datebook zorvbook writes into, or "": UTF-16 or
-/// UTF-32, or NUL bytes.
-std::string datebook_content_problem(std::string_view bytes);
+/// Refused, with why, for bytes that are not a datebook zorvbook writes
+/// into: UTF-16 or UTF-32, or NUL bytes.
+Outcome check_datebook_content(std::string_view bytes);
 
 /// The encoding of 8-bit text.
 enum class TextEncoding {

@@ -12,7 +12,7 @@
 
 namespace zorv {
 
-WholeRead read_all(int fd, std::string& bytes, size_t limit) {
+Outcome read_all(int fd, std::string& bytes, size_t limit) {
   bytes.clear();  // its room stays: a caller may have reserved it
   constexpr size_t block = 1 << 16;
   for (;;) {
@@ -29,14 +29,14 @@ WholeRead read_all(int fd, std::string& bytes, size_t limit) {
     if (n < 0) {
       const int error = errno;
       bytes.resize(at);
-      return WholeRead{WholeRead::failed, error};
+      return Outcome::failure(strerror(error));
     }
     bytes.resize(at + static_cast<size_t>(n));
-    if (n == 0) return WholeRead{WholeRead::read, 0};
+    if (n == 0) return Outcome::done();
     if (bytes.size() > limit) {
       bytes.clear();
       bytes.shrink_to_fit();
-      return WholeRead{WholeRead::too_large, 0};
+      return Outcome::refusal("it holds more than " + size_text(limit));
     }
   }
 }
@@ -79,15 +79,15 @@ Outcome read_input(const std::string& path, std::string& bytes, size_t limit) {
     bytes.clear();
     bytes.reserve(static_cast<size_t>(status.st_size) + (size_t{1} << 16) + 1);
   }
-  const WholeRead read = read_all(standard_input ? STDIN_FILENO : opened.get(), bytes, limit);
+  const Outcome read = read_all(standard_input ? STDIN_FILENO : opened.get(), bytes, limit);
   switch (read.status) {
-    case WholeRead::read: return Outcome::done();
-    case WholeRead::too_large:
+    case Outcome::ok: return read;
+    case Outcome::refused:
       return Outcome::failure(shown + " holds more than " + size_text(limit) +
                               ": it is not a file zorvbook reads");
-    case WholeRead::failed: break;
+    case Outcome::failed: break;
   }
-  return Outcome::failure("cannot read " + shown + ": " + strerror(read.error));
+  return Outcome::failure("cannot read " + shown + ": " + read.message);
 }
 
 }  // namespace zorv

@@ -16,16 +16,10 @@ namespace zorv {
 /// memory runs out.
 constexpr size_t input_size_max = size_t{1} << 30;
 
-/// How reading a whole file went.
-struct WholeRead {
-  enum Status { read, too_large, failed };
-  Status status;
-  int error;  // the errno, for failed
-};
-
-/// Reads everything from fd into bytes, in blocks, from where fd stands;
-/// too_large as soon as there is more than limit.
-WholeRead read_all(int fd, std::string& bytes, size_t limit = input_size_max);
+/// Reads everything from fd into bytes, in blocks, from where fd stands:
+/// done; refused as soon as there is more than limit (bytes then empty);
+/// failed with the system's words for why (strerror()).
+Outcome read_all(int fd, std::string& bytes, size_t limit = input_size_max);
 
 /// Reads the bytes a datebook or an address book can be: the whole regular
 /// file path, or standard input for "-" (whatever it is, up to the

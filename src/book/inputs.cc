@@ -20,8 +20,8 @@ PathKind path_kind(const std::string& path) {
                                                                      : PathKind::file;
 }
 
-std::string path_problem(const std::string& path) {
-  return path.empty() ? "an empty path names no file" : "";
+Outcome check_path(const std::string& path) {
+  return path.empty() ? Outcome::refusal("an empty path names no file") : Outcome::done();
 }
 
 std::string file_name(const std::string& path) {
@@ -29,13 +29,14 @@ std::string file_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string library_problem(const std::string& library) {
-  if (library.empty()) return path_problem(library);
+Outcome check_library_dir(const std::string& library) {
+  if (library.empty()) return check_path(library);
   if (library.size() > library_dir_max) {
-    return format("ZORV takes a library directory of at most %zu characters; this one has %zu",
-                  library_dir_max, library.size());
+    return Outcome::refusal(
+        format("ZORV takes a library directory of at most %zu characters; this one has %zu",
+               library_dir_max, library.size()));
   }
-  return "";
+  return Outcome::done();
 }
 
 void say_unread(const std::string& path, const ReadOutcome& outcome, Diagnostics& diagnostics) {

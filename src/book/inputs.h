@@ -21,16 +21,17 @@ enum class PathKind {
 };
 PathKind path_kind(const std::string& path);
 
-/// Why a path names nothing to read, for a message: "" when path_kind()
-/// gives a directory or a file.
-std::string path_problem(const std::string& path);
+/// Refused, with why, for a path that names nothing to read: done when
+/// path_kind() gives a directory or a file.
+Outcome check_path(const std::string& path);
 
 /// The last name of a path: "family.own" of "cal/family.own".
 std::string file_name(const std::string& path);
 
-/// Why a library directory given to a command cannot be one ZORV reads, or
-/// "": an empty path, or one of more than library_dir_max characters.
-std::string library_problem(const std::string& library);
+/// Refused, with why, for a library directory given to a command that
+/// cannot be one ZORV reads: an empty path, or one of more than
+/// library_dir_max characters.
+Outcome check_library_dir(const std::string& library);
 
 /// Says why a datebook could not be read to its end: an error, but for a
 /// name that is not a regular file, which ZORV passes over (a warning).
@@ -49,10 +50,10 @@ void walk_paths(const std::vector<std::string>& paths, Diagnostics& diagnostics,
                 File&& file) {
   for (const std::string& path : paths) {
     switch (path_kind(path)) {
-      case PathKind::empty: diagnostics.error("", 0, 0, path_problem(path)); break;
+      case PathKind::empty: diagnostics.error("", 0, 0, check_path(path).message); break;
       case PathKind::directory:
-        if (const std::string problem = library_problem(path); !problem.empty()) {
-          diagnostics.error(path, 0, 0, problem);
+        if (const Outcome problem = check_library_dir(path); !problem.is_ok()) {
+          diagnostics.error(path, 0, 0, problem.message);
         } else {
           library(path);
         }

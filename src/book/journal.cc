@@ -203,11 +203,11 @@ void judge(int fd, const std::string& mark_id, bool from_mark, int file_fd, cons
     return refuse("its journal cannot be read: it is larger than any journal zorvbook writes");
   }
   std::string text;
-  const WholeRead read = read_all(fd, text, journal_size_max);
-  if (read.status == WholeRead::failed) {
-    return refuse(std::string("its journal cannot be read (") + strerror(read.error) + ")");
+  const Outcome read = read_all(fd, text, journal_size_max);
+  if (read.status == Outcome::failed) {
+    return refuse("its journal cannot be read (" + read.message + ")");
   }
-  if (read.status != WholeRead::read || !parse_journal(text, f.journal)) {
+  if (!read.is_ok() || !parse_journal(text, f.journal)) {
     return refuse("its journal cannot be read: it is not a whole journal of zorvbook's");
   }
   text.clear();

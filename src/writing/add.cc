@@ -71,15 +71,15 @@ int32_t ordinal_of(const std::string& word) {
 
 }  // namespace
 
-std::string parse_reminder_day(const std::string& when, RecordLine& record) {
+Outcome parse_reminder_day(const std::string& when, RecordLine& record) {
   const std::vector<std::string> w = words_of(when);
   const std::string refused = "'" + when + "' is not a reminder's day: " + reminder_forms;
   ReminderRule rule{};
   record.month = record.day = record.year = 0;
   const auto dated = [&](const std::string& text, char repeat) {
     WrittenDate date;
-    if (const std::string problem = parse_record_date(text, date); !problem.empty()) {
-      return problem;
+    if (const Outcome problem = parse_record_date(text, date); !problem.is_ok()) {
+      return problem.message;
     }
     if (date.year == 0) {
       return "a reminder's date has its year: write it YYYY-MM-DD ('" + text + "')";
@@ -147,37 +147,40 @@ std::string parse_reminder_day(const std::string& when, RecordLine& record) {
       problem = "";
     }
   }
-  if (!problem.empty()) return problem;
+  if (!problem.empty()) return Outcome::refusal(problem);
   record.rule = rule;
-  return "";
+  return Outcome::done();
 }
 
-std::string add_text_problem(const std::string& text) {
-  if (text.find_first_not_of(' ') == std::string::npos) return "give the text of the line";
-  if (!is_utf8(text.data(), text.size())) return "the text is not UTF-8";
+Outcome check_add_text(const std::string& text) {
+  if (text.find_first_not_of(' ') == std::string::npos)
+    return Outcome::refusal("give the text of the line");
+  if (!is_utf8(text.data(), text.size())) return Outcome::refusal("the text is not UTF-8");
   for (size_t i = 0; i < text.size();) {
     const size_t n = utf8_character_length(text.data() + i, text.size() - i);
     const std::string_view character(text.data() + i, n);
     if (character == "\n" || character == "\r") {
-      return "the text holds a line break; a line is one line";
+      return Outcome::refusal("the text holds a line break; a line is one line");
     }
-    if (is_control_character(character)) return "the text holds a control character";
+    if (is_control_character(character))
+      return Outcome::refusal("the text holds a control character");
     i += n;
   }
   if (const Invisible invisible = find_invisible(text); invisible.length != 0) {
-    return format(
-        "the text holds %s %s, which is not seen but changes how the line reads, at "
-        "column %zu of the line: leave it out",
-        code_point_text(invisible.code_point).c_str(), invisible.name,
-        text_offset + 1 + invisible.offset);
+    return Outcome::refusal(
+        format("the text holds %s %s, which is not seen but changes how the line reads, at "
+               "column %zu of the line: leave it out",
+               code_point_text(invisible.code_point).c_str(), invisible.name,
+               text_offset + 1 + invisible.offset));
   }
   if (text.size() > record_text_max) {
-    return format("the text is %zu bytes; ZORV shows at most %zu", text.size(), record_text_max);
+    return Outcome::refusal(
+        format("the text is %zu bytes; ZORV shows at most %zu", text.size(), record_text_max));
   }
-  return "";
+  return Outcome::done();
 }
 
-std::string parse_add(const std::vector<std::string>& words, AddRequest& request) {
+Outcome parse_add(const std::vector<std::string>& words, AddRequest& request) {
   request = AddRequest{};
   std::vector<std::string> rest;  // the words that are not options, in order
   bool hide_year = false, options_over = false, into_given = false;
@@ -188,57 +191,61 @@ std::string parse_add(const std::vector<std::string>& words, AddRequest& request
     } else if (word == "--") {
       options_over = true;
     } else if (word == "--into") {
-      if (i + 1 == words.size()) return "--into needs the datebook file";
+      if (i + 1 == words.size()) return Outcome::refusal("--into needs the datebook file");
       request.into = words[++i];
-      if (request.into.empty()) return "--into needs the datebook file: it is empty";
+      if (request.into.empty())
+        return Outcome::refusal("--into needs the datebook file: it is empty");
       into_given = true;
     } else if (word.compare(0, 7, "--into=") == 0) {
       request.into = word.substr(7);
-      if (request.into.empty()) return "--into= needs the datebook file after the =";
+      if (request.into.empty())
+        return Outcome::refusal("--into= needs the datebook file after the =");
       into_given = true;
     } else if (word == "--hide-year") {
       hide_year = true;
     } else if (word == "--help" || word == "-h") {
       request.help = true;
-      return "";
+      return Outcome::done();
     } else {
-      return "no such option: " + word;
+      return Outcome::refusal("no such option: " + word);
     }
   }
-  if (!into_given) return "give the datebook to add to with --into FILE";
-  if (rest.empty()) return "say what to add: birthday, event, reminder or message";
+  if (!into_given) return Outcome::refusal("give the datebook to add to with --into FILE");
+  if (rest.empty())
+    return Outcome::refusal("say what to add: birthday, event, reminder or message");
   const std::string& kind = rest[0];
   size_t text_from = 1;
   if (kind == "message") {
     request.message = true;
-    if (hide_year) return "--hide-year is for birthdays";
+    if (hide_year) return Outcome::refusal("--hide-year is for birthdays");
   } else if (kind == "birthday" || kind == "event") {
-    if (rest.size() < 2) return "give the date of the " + kind + ": YYYY-MM-DD or --MM-DD";
-    if (hide_year && kind == "event") return "--hide-year is for birthdays";
+    if (rest.size() < 2)
+      return Outcome::refusal("give the date of the " + kind + ": YYYY-MM-DD or --MM-DD");
+    if (hide_year && kind == "event") return Outcome::refusal("--hide-year is for birthdays");
     WrittenDate date;
-    if (const std::string problem = parse_record_date(rest[1], date); !problem.empty()) {
-      return problem;
-    }
+    if (Outcome problem = parse_record_date(rest[1], date); !problem.is_ok()) return problem;
     request.record = new_record(kind == "birthday" ? EntryKind::birthday : EntryKind::event,
                                 date.month, date.day, date.year, "");
     request.record.hide_year = hide_year;
     text_from = 2;
   } else if (kind == "reminder") {
-    if (hide_year) return "--hide-year is for birthdays";
+    if (hide_year) return Outcome::refusal("--hide-year is for birthdays");
     if (rest.size() < 2) {
-      return std::string("give the day of the reminder, as one argument: ") + reminder_forms;
+      return Outcome::refusal(std::string("give the day of the reminder, as one argument: ") +
+                              reminder_forms);
     }
     request.record = new_record(EntryKind::reminder, 0, 0, 0, "");
-    if (const std::string problem = parse_reminder_day(rest[1], request.record); !problem.empty()) {
+    if (Outcome problem = parse_reminder_day(rest[1], request.record); !problem.is_ok()) {
       return problem;
     }
     text_from = 2;
   } else {
-    return "no such kind of line: " + kind + " (birthday, event, reminder or message)";
+    return Outcome::refusal("no such kind of line: " + kind +
+                            " (birthday, event, reminder or message)");
   }
   std::string text;
   for (size_t i = text_from; i < rest.size(); ++i) text += (i > text_from ? " " : "") + rest[i];
-  if (const std::string problem = add_text_problem(text); !problem.empty()) return problem;
+  if (Outcome problem = check_add_text(text); !problem.is_ok()) return problem;
   char line[record_line_max + 1];
   if (request.message) {
     request.text = text;
@@ -248,22 +255,20 @@ std::string parse_add(const std::vector<std::string>& words, AddRequest& request
     write_record_line(request.record, line, sizeof line);
   }
   request.line = line;
-  if (request.line.empty()) return "the line cannot be written";
-  return "";
+  if (request.line.empty()) return Outcome::refusal("the line cannot be written");
+  return Outcome::done();
 }
 
 Outcome add_line(const AddRequest& request, bool& already_there) {
   already_there = false;
   if (!request.message) {
-    if (const std::string problem = target_record_problem(request.into, request.record);
-        !problem.empty()) {
-      return Outcome::refusal(problem);
+    if (Outcome problem = check_target_record(request.into, request.record); !problem.is_ok()) {
+      return problem;
     }
   }
   return change_datebook(request.into, [&](const std::string& old_bytes, std::string& bytes) {
-    if (const std::string problem = synced_file_problem(request.into, old_bytes);
-        !problem.empty()) {
-      return ChangeResult::refusal(problem);
+    if (Outcome problem = check_synced_file(request.into, old_bytes); !problem.is_ok()) {
+      return problem;
     }
     // The line in the file's encoding, and what is there already compared
     // in it.
@@ -273,16 +278,17 @@ Outcome add_line(const AddRequest& request, bool& already_there) {
     if (request.message) {
       const TextEncoding encoding = text_encoding(old_bytes);
       if (!in_encoding(request.text, encoding, message)) {
-        return ChangeResult::refusal(request.into + " is in " + encoding_name(encoding) +
-                                     ", which has no character for part of the text: convert "
-                                     "it to UTF-8 first (iconv -f WINDOWS-1252 -t UTF-8)");
+        return Outcome::refusal(request.into + " is in " + encoding_name(encoding) +
+                                ", which has no character for part of the text: convert "
+                                "it to UTF-8 first (iconv -f WINDOWS-1252 -t UTF-8)");
       }
       char written[record_line_max + 1];
       line.assign(written,
                   write_message_line(message.data(), message.size(), written, sizeof written));
     } else {
-      if (!record_in_file_encoding(request.record, request.into, old_bytes, record, why)) {
-        return ChangeResult::refusal(why);
+      if (Outcome fits = record_in_file_encoding(request.record, request.into, old_bytes, record);
+          !fits.is_ok()) {
+        return fits;
       }
       line = line_of(record);
     }
@@ -301,7 +307,7 @@ Outcome add_line(const AddRequest& request, bool& already_there) {
     });
     read_pieces(old_bytes.data(), old_bytes.size(), reader);
     bytes = already_there ? old_bytes : with_lines_added(old_bytes, {line});
-    return ChangeResult{};
+    return Outcome::done();
   });
 }
 

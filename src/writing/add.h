@@ -30,14 +30,14 @@ struct AddRequest {
 /// with --into FILE (or --into=FILE) anywhere among them, and -- before
 /// words that are not options. A date without a year (--02-03) is a date,
 /// never an option. The words of the text are joined with single spaces.
-/// Returns "" and fills request, or why the words are refused.
-std::string parse_add(const std::vector<std::string>& words, AddRequest& request);
+/// Done, with request filled, or refused with why.
+Outcome parse_add(const std::vector<std::string>& words, AddRequest& request);
 
-/// Why the text cannot be a record's or a message's, or "": empty or only
-/// spaces, longer than the 81 bytes ZORV shows, a line break or another
-/// control character, an invisible character (named, with its column in
-/// the line), not UTF-8.
-std::string add_text_problem(const std::string& text);
+/// Refused, with why, for a text that cannot be a record's or a
+/// message's: empty or only spaces, longer than the 81 bytes ZORV shows, a
+/// line break or another control character, an invisible character
+/// (named, with its column in the line), not UTF-8.
+Outcome check_add_text(const std::string& text);
 
 /// Reads the day of a reminder, written in words as one argument (WHEN of
 /// add): a date (2027-03-14, once); "every week from DATE", "every 2 weeks
@@ -46,9 +46,9 @@ std::string add_text_problem(const std::string& text);
 /// month"; "every Monday", "every Sunday of December"; "day 1 of every
 /// month", "last day of every month"; "Easter", "Easter+49", "Easter-2".
 /// Weekdays and months in English, full or of three letters, any case.
-/// Returns "" and sets record's rule (and date), or why not, with the forms
-/// it takes.
-std::string parse_reminder_day(const std::string& when, RecordLine& record);
+/// Done, with record's rule (and date) set, or refused with why, and the
+/// forms it takes.
+Outcome parse_reminder_day(const std::string& when, RecordLine& record);
 
 /// Writes the request's line into its file, in the file's encoding, unless
 /// the file holds it already (the same kind, month, day and text, or the

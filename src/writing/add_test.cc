@@ -74,7 +74,7 @@ TEST(Add, LinesWrittenAndRefused) {
     Words words = {"--into", "family.own"};
     words.insert(words.end(), c.words.begin(), c.words.end());
     AddRequest request;
-    const std::string problem = parse_add(words, request);
+    const std::string problem = parse_add(words, request).message;
     const std::string expected =
         c.line[0] == '\0' && c.refusal[0] == '\0' ? "S01012000 " + longest : c.line;
     if (expected.empty()) {
@@ -89,8 +89,9 @@ TEST(Add, LinesWrittenAndRefused) {
   // Without --into, nothing; --into=FILE stands anywhere, even where the
   // date would be, and is read as the file, not as a date.
   AddRequest request;
-  EXPECT_NE(parse_add({"event", "2000-01-01", "x"}, request).find("--into"), std::string::npos);
-  EXPECT_EQ(parse_add({"event", "--into=a.own", "2000-01-01", "x"}, request), "");
+  EXPECT_NE(parse_add({"event", "2000-01-01", "x"}, request).message.find("--into"),
+            std::string::npos);
+  EXPECT_TRUE(parse_add({"event", "--into=a.own", "2000-01-01", "x"}, request).is_ok());
   EXPECT_EQ(request.into, "a.own");
   EXPECT_EQ(request.line, "S01012000 x");
 }
@@ -101,7 +102,7 @@ TEST(Add, IntoAFile) {
   TempDir dir;
   const auto add = [](const Words& words, bool* there = nullptr) {
     AddRequest request;
-    const std::string problem = parse_add(words, request);
+    const std::string problem = parse_add(words, request).message;
     if (!problem.empty()) return "usage: " + problem;
     bool already_there = false;
     const std::string before = file_bytes(request.into);

@@ -460,33 +460,33 @@ Outcome check_target(const Target& target) {
 
 }  // namespace
 
-std::string target_name_problem(const std::string& path) {
-  if (path.empty()) return path_problem(path);
+Outcome check_target_name(const std::string& path) {
+  if (path.empty()) return check_path(path);
   const std::string name = file_name(path);
   if (path.size() > path_max) {
-    return format(
-        "ZORV opens datebooks by paths of at most %zu bytes, and this one has %zu: it "
-        "would never show what is written into it",
-        path_max, path.size());
+    return Outcome::refusal(
+        format("ZORV opens datebooks by paths of at most %zu bytes, and this one has %zu: it "
+               "would never show what is written into it",
+               path_max, path.size()));
   }
-  if (is_datebook_name(name.c_str())) return "";
-  return "ZORV never reads a file named " + name +
-         (name.empty() || name[0] == '.' ? " (its name starts with a dot, or it has none)" : "") +
-         ": name it so that it ends in .own, .all or a month (.Jan to .Dec)";
+  if (is_datebook_name(name.c_str())) return Outcome::done();
+  return Outcome::refusal(
+      "ZORV never reads a file named " + name +
+      (name.empty() || name[0] == '.' ? " (its name starts with a dot, or it has none)" : "") +
+      ": name it so that it ends in .own, .all or a month (.Jan to .Dec)");
 }
 
-std::string target_record_problem(const std::string& path, const RecordLine& record) {
+Outcome check_target_record(const std::string& path, const RecordLine& record) {
   const int32_t month = suffix_month(file_name(path).c_str());
-  if (is_ever_shown(month, record)) return "";
-  return format("%s is read only in %s, so it never shows the record for %d %s (%s)", path.c_str(),
-                english_month(month), record.day, english_month(record.month),
-                std::string(text_of(record)).c_str());
+  if (is_ever_shown(month, record)) return Outcome::done();
+  return Outcome::refusal(
+      format("%s is read only in %s, so it never shows the record for %d %s (%s)", path.c_str(),
+             english_month(month), record.day, english_month(record.month),
+             std::string(text_of(record)).c_str()));
 }
 
 Outcome change_datebook(const std::string& path, const Change& change) {
-  if (const std::string problem = target_name_problem(path); !problem.empty()) {
-    return Outcome::refusal(problem);
-  }
+  if (Outcome problem = check_target_name(path); !problem.is_ok()) return problem;
   Outcome notes;
   for (int attempt = 0;; ++attempt) {
     Target target;
@@ -542,27 +542,25 @@ Outcome change_datebook(const std::string& path, const Change& change) {
         return Outcome::refusal(path + " is larger than " + size_text(input_size_max) +
                                 ": it is not a datebook zorvbook writes");
       }
-      const WholeRead read = read_all(fd.get(), old_bytes);
-      if (read.status == WholeRead::too_large) {
+      const Outcome read = read_all(fd.get(), old_bytes);
+      if (read.status == Outcome::refused) {
         return Outcome::refusal(path + " is larger than " + size_text(input_size_max) +
                                 ": it is not a datebook zorvbook writes");
       }
-      if (read.status == WholeRead::failed) {
-        return Outcome::failure(unchanged("cannot read", path, read.error));
+      if (!read.is_ok()) {
+        return Outcome::failure("cannot read " + path + ": " + read.message + "; it is unchanged");
       }
     }
     const auto with_notes = [&notes](Outcome outcome) {
       outcome.notes.insert(outcome.notes.begin(), notes.notes.begin(), notes.notes.end());
       return outcome;
     };
-    if (const std::string problem = datebook_content_problem(old_bytes); !problem.empty()) {
-      return with_notes(Outcome::refusal(path + ": " + problem));
+    if (const Outcome problem = check_datebook_content(old_bytes); !problem.is_ok()) {
+      return with_notes(Outcome::refusal(path + ": " + problem.message));
     }
     std::string bytes;
-    const ChangeResult changed = change(old_bytes, bytes);
-    if (changed.step != ChangeResult::go_on) {
-      return with_notes(changed.step == ChangeResult::refuse ? Outcome::refusal(changed.why)
-                                                             : Outcome::failure(changed.why));
+    if (Outcome changed = change(old_bytes, bytes); !changed.is_ok()) {
+      return with_notes(std::move(changed));
     }
     if (target.exists && bytes == old_bytes) return with_notes(Outcome::done());
 

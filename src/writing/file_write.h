@@ -30,29 +30,19 @@
 
 namespace zorv {
 
-/// What a change makes of a file: go on with new_bytes, or leave the file
-/// as it is, refused (what was asked does not fit this file) or failed.
-struct ChangeResult {
-  enum Step { go_on, refuse, fail };
-  Step step = go_on;
-  std::string why;
-
-  static ChangeResult refusal(std::string why) { return ChangeResult{refuse, std::move(why)}; }
-  static ChangeResult failure(std::string why) { return ChangeResult{fail, std::move(why)}; }
-};
-
 /// Computes the new content of a file from its old one ("" for a file that
-/// does not exist yet).
-using Change = std::function<ChangeResult(const std::string& old_bytes, std::string& new_bytes)>;
+/// does not exist yet): done, with new_bytes to write, or refused (what
+/// was asked does not fit this file) or failed, the file left as it is.
+using Change = std::function<Outcome(const std::string& old_bytes, std::string& new_bytes)>;
 
-/// Why a file of this name cannot take records, or "": a name ZORV never
-/// reads (it must end in .own, .all or a month's suffix, and not start
-/// with a dot).
-std::string target_name_problem(const std::string& path);
+/// Refused, with why, for a file of a name that cannot take records: a
+/// name ZORV never reads (it must end in .own, .all or a month's suffix,
+/// and not start with a dot), or a path longer than ZORV opens.
+Outcome check_target_name(const std::string& path);
 
-/// Why a file of this name never shows the record, or "": a record of
-/// another month in a month file.
-std::string target_record_problem(const std::string& path, const RecordLine& record);
+/// Refused, with why, for a file of a name that never shows the record: a
+/// record of another month in a month file.
+Outcome check_target_record(const std::string& path, const RecordLine& record);
 
 /// Changes the datebook file path: checks that it is one to write (its
 /// name, a link that may be followed, a regular file, not read-only), then,

@@ -13,41 +13,37 @@
 
 namespace zorv {
 
-std::string synced_file_problem(const std::string& path, const std::string& bytes) {
-  if (!starts_with_sync_header(bytes)) return "";
-  return path +
-         " is written by zorvbook import --sync, which would remove the lines added to it at "
-         "its next sync: add them to another datebook beside it (ZORV reads every .own file "
-         "there)";
+Outcome check_synced_file(const std::string& path, const std::string& bytes) {
+  if (!starts_with_sync_header(bytes)) return Outcome::done();
+  return Outcome::refusal(
+      path +
+      " is written by zorvbook import --sync, which would remove the lines added to it at "
+      "its next sync: add them to another datebook beside it (ZORV reads every .own file "
+      "there)");
 }
 
-bool record_in_file_encoding(const RecordLine& record, const std::string& path,
-                             const std::string& file_bytes, RecordLine& out, std::string& why) {
+Outcome record_in_file_encoding(const RecordLine& record, const std::string& path,
+                                const std::string& file_bytes, RecordLine& out) {
   out = record;
   const TextEncoding encoding = text_encoding(file_bytes);
-  if (encoding == TextEncoding::utf8) return true;
+  if (encoding == TextEncoding::utf8) return Outcome::done();
   std::string text;
   if (!in_encoding(text_of(record), encoding, text)) {
-    why = path + " is in " + encoding_name(encoding) + ", which has no character for part of \"" +
-          printable(text_of(record)) +
-          "\": convert it to UTF-8 first (iconv -f WINDOWS-1252 -t UTF-8)";
-    return false;
+    return Outcome::refusal(path + " is in " + encoding_name(encoding) +
+                            ", which has no character for part of \"" + printable(text_of(record)) +
+                            "\": convert it to UTF-8 first (iconv -f WINDOWS-1252 -t UTF-8)");
   }
   set_record_text(out, text.data(), text.size());
-  return true;
+  return Outcome::done();
 }
 
 Outcome merge_into(const std::string& path, const std::vector<RecordLine>& records,
                    MergeCount& count) {
   for (const RecordLine& record : records) {
-    if (const std::string problem = target_record_problem(path, record); !problem.empty()) {
-      return Outcome::refusal(problem);
-    }
+    if (Outcome problem = check_target_record(path, record); !problem.is_ok()) return problem;
   }
   return change_datebook(path, [&](const std::string& old_bytes, std::string& bytes) {
-    if (const std::string problem = synced_file_problem(path, old_bytes); !problem.empty()) {
-      return ChangeResult::refusal(problem);
-    }
+    if (Outcome problem = check_synced_file(path, old_bytes); !problem.is_ok()) return problem;
     // The records already there, as ZORV reads them.
     std::unordered_set<std::string> there;
     PieceVisitor reader([&there](const char* piece, size_t length, Place) {
@@ -60,9 +56,8 @@ Outcome merge_into(const std::string& path, const std::vector<RecordLine>& recor
     count = MergeCount{};
     for (const RecordLine& given : records) {
       RecordLine record;
-      std::string why;
-      if (!record_in_file_encoding(given, path, old_bytes, record, why)) {
-        return ChangeResult::refusal(why);
+      if (Outcome fits = record_in_file_encoding(given, path, old_bytes, record); !fits.is_ok()) {
+        return fits;
       }
       if (!there.insert(record_identity(record)).second) {
         ++count.already_there;
@@ -70,14 +65,14 @@ Outcome merge_into(const std::string& path, const std::vector<RecordLine>& recor
       }
       const std::string line = line_of(record);
       if (line.empty()) {
-        return ChangeResult::refusal("a record cannot be written as a datebook line (" +
-                                     printable(text_of(record)) + ")");
+        return Outcome::refusal("a record cannot be written as a datebook line (" +
+                                printable(text_of(record)) + ")");
       }
       added.push_back(line);
       ++count.added;
     }
     bytes = with_lines_added(old_bytes, added);
-    return ChangeResult{};
+    return Outcome::done();
   });
 }
 

@@ -24,15 +24,15 @@ struct MergeCount {
 Outcome merge_into(const std::string& path, const std::vector<RecordLine>& records,
                    MergeCount& count);
 
-/// Why nothing but sync writes records into a file with these bytes, or "":
-/// its first line is the one sync writes.
-std::string synced_file_problem(const std::string& path, const std::string& bytes);
+/// Refused, with why, when nothing but sync writes records into a file
+/// with these bytes: its first line is the one sync writes.
+Outcome check_synced_file(const std::string& path, const std::string& bytes);
 
 /// The record as the file holds it: its text in the file's encoding (the
-/// text of a record given is UTF-8). False, with why set, when the
-/// encoding has no character for part of it.
-bool record_in_file_encoding(const RecordLine& record, const std::string& path,
-                             const std::string& file_bytes, RecordLine& out, std::string& why);
+/// text of a record given is UTF-8). Refused, with why, when the encoding
+/// has no character for part of it.
+Outcome record_in_file_encoding(const RecordLine& record, const std::string& path,
+                                const std::string& file_bytes, RecordLine& out);
 
 }  // namespace zorv
 

@@ -162,9 +162,7 @@ Outcome sync_into(const std::string& path, const std::string& header,
                   const std::vector<RecordLine>& records, const SyncOptions& options,
                   SyncReport& report) {
   for (const RecordLine& record : records) {
-    if (const std::string problem = target_record_problem(path, record); !problem.empty()) {
-      return Outcome::refusal(problem);
-    }
+    if (Outcome problem = check_target_record(path, record); !problem.is_ok()) return problem;
     if (line_of(record).empty()) {
       return Outcome::refusal("a record cannot be written as a datebook line (" +
                               printable(text_of(record)) + ")");
@@ -174,20 +172,20 @@ Outcome sync_into(const std::string& path, const std::string& header,
     const std::vector<FilePiece> pieces = file_pieces(old_bytes);
     const SyncPlan plan = plan_sync(pieces, records);
     if (!plan.has_header && plan.file_records > 0) {
-      return ChangeResult::failure(
+      return Outcome::failure(
           path +
           " holds records that zorvbook import --sync did not write (its first line is not "
           "the one sync writes): sync into a new file, or use --into to add to this one");
     }
     if (records.empty() && plan.file_records > 0 && !options.allow_empty) {
-      return ChangeResult::failure(format(
+      return Outcome::failure(format(
           "the inputs give no record at all, and the sync would remove all %zu records of %s: "
           "check that the inputs are the right ones (an empty or unmounted folder, a mistyped "
           "name), or give --allow-empty to empty it; it is unchanged",
           plan.file_records, path.c_str()));
     }
     bytes = carry_out(old_bytes, pieces, plan, records, header, report);
-    return ChangeResult{};
+    return Outcome::done();
   });
 }
 

@@ -36,9 +36,8 @@ void declare_options(CLI::App& command, Options& options) {
 
 int run(const Options& options, Terminal& terminal) {
   AddRequest request;
-  if (const std::string problem = parse_add(options.command->remaining(), request);
-      !problem.empty()) {
-    return terminal.usage_error(problem);
+  if (const Outcome problem = parse_add(options.command->remaining(), request); !problem.is_ok()) {
+    return terminal.usage_error(problem.message);
   }
   if (request.help) {
     terminal.write(options.command->help());

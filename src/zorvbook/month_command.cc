@@ -64,8 +64,8 @@ int run(const Options& options, Terminal& terminal) {
     }
   }
   request.library = library.empty() ? "." : library;
-  if (const std::string problem = library_problem(request.library); !problem.empty()) {
-    return terminal.usage_error(problem);
+  if (const Outcome problem = check_library_dir(request.library); !problem.is_ok()) {
+    return terminal.usage_error(problem.message);
   }
   if (request.year > last_listed_year) return terminal.usage_error("the years go to 9999");
   // Escape codes only on a terminal that takes them; colour unless

@@ -57,8 +57,8 @@ int run(const Options& options, Terminal& terminal) {
     return terminal.usage_error("--days takes a whole number from 1 to " + std::to_string(left) +
                                 " (up to 31 December 9999): " + std::to_string(options.days));
   }
-  if (const std::string problem = library_problem(options.library); !problem.empty()) {
-    return terminal.usage_error(problem);
+  if (const Outcome problem = check_library_dir(options.library); !problem.is_ok()) {
+    return terminal.usage_error(problem.message);
   }
   request.days = options.days;
   request.library = options.library;
