@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <ctime>
+
 namespace zorv {
 namespace {
 
@@ -17,14 +20,27 @@ TEST(Names, OrdinalSuffix) {
   for (const Case& c : cases) EXPECT_STREQ(ordinal_suffix(c.n), c.suffix) << c.n;
 }
 
-TEST(Names, TablesAndTheirEnds) {
-  EXPECT_STREQ(month_name(1), "January");
-  EXPECT_STREQ(month_name(2), "Febuary");
-  EXPECT_STREQ(month_name(12), "December");
+// The names are English's, as the C library's POSIX locale has them, but
+// for February, which ZORV has always spelt "Febuary" (kept on purpose);
+// there is no name beyond the ends.
+TEST(Names, TablesAreEnglishsNames) {
+  setlocale(LC_TIME, "C");
+  for (int month = 1; month <= 12; ++month) {
+    tm date{};
+    date.tm_mon = month - 1;
+    char english[32];
+    strftime(english, sizeof english, "%B", &date);
+    EXPECT_STREQ(month_name(month), month == 2 ? "Febuary" : english) << month;
+  }
+  for (int weekday = 0; weekday <= 6; ++weekday) {
+    tm date{};
+    date.tm_wday = weekday;
+    char english[32];
+    strftime(english, sizeof english, "%A", &date);
+    EXPECT_STREQ(weekday_name(weekday), english) << weekday;
+  }
   EXPECT_EQ(month_name(0), nullptr);
   EXPECT_EQ(month_name(13), nullptr);
-  EXPECT_STREQ(weekday_name(0), "Sunday");
-  EXPECT_STREQ(weekday_name(6), "Saturday");
   EXPECT_EQ(weekday_name(-1), nullptr);
   EXPECT_EQ(weekday_name(7), nullptr);
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace zorv {
 namespace {
@@ -47,31 +49,27 @@ TEST(FormatText, NeverOverflows) {
   EXPECT_EQ(format_text(buffer, 0, "%s", "1"), 0u);
 }
 
+// The digits as snprintf writes them, a comma before each group of three
+// from the right; what does not fit the ten characters of the buffer is
+// not written at all (the Julian Day Number's cut, kept on purpose).
 TEST(FormatText, GroupDigits) {
-  struct Case {
-    int32_t n;
-    const char* text;
+  const auto grouped = [](int32_t n) {
+    std::string digits = std::to_string(n);
+    const size_t first = n < 0 ? 1 : 0;
+    for (size_t at = digits.size(); at > first + 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
   };
-  const Case cases[] = {
-      {0, "0"},
-      {999, "999"},
-      {1000, "1,000"},
-      {1000000, "1,000,000"},
-      {9999999, "9,999,999"},
-      {10000000, ""},
-      {-104000, "-104,000"},
-      {-999999, "-999,999"},
-      {-1000000, ""},
-      {2147483647, ""},
-      {-2147483647 - 1, ""},
-  };
-  for (const Case& c : cases) {
+  std::vector<int32_t> values = {0,        999,     1000,     -1000,      9999999,
+                                 10000000, -999999, -1000000, 2147483647, -2147483647 - 1};
+  for (int32_t n = -1100000; n <= 11000000; n += 997) values.push_back(n);
+  for (const int32_t n : values) {
     char buffer[12];
     memset(buffer, '#', sizeof buffer);
-    const size_t length = group_digits(buffer, 10, c.n);
-    EXPECT_STREQ(buffer, c.text) << c.n;
-    EXPECT_EQ(length, strlen(c.text)) << c.n;
-    EXPECT_EQ(buffer[10], '#') << "written beyond the buffer for " << c.n;
+    const size_t length = group_digits(buffer, 10, n);
+    const std::string expected = grouped(n).size() < 10 ? grouped(n) : "";
+    EXPECT_STREQ(buffer, expected.c_str()) << n;
+    EXPECT_EQ(length, expected.size()) << n;
+    EXPECT_EQ(buffer[10], '#') << "written beyond the buffer for " << n;
   }
   char wide[16];
   EXPECT_EQ(group_digits(wide, sizeof wide, -2147483647 - 1), 14u);
