@@ -94,9 +94,11 @@ UpcomingResult read_upcoming(const UpcomingRequest& request, const UpcomingDay& 
   records.result.listing_error =
       read_library(request.library.c_str(), every_month, nullptr, records);
   if (records.result.listing_error != 0) return records.result;
-  CivilDate day{request.from.year, request.from.month, request.from.day};
+  // The days by their numbers, as every walk over dates counts them.
+  const int32_t first = day_number(request.from.year, request.from.month, request.from.day);
   std::vector<const Listed*> entries;
-  for (int32_t i = 0; i < request.days; ++i, day = next_day(day)) {
+  for (int32_t number = first; number < first + request.days; ++number) {
+    const CivilDate day = date_of_day_number(number);
     const ShownDate date = shown_date(day.year, day.month, day.day);
     records.entries_on(date, entries);
     if (!visit(date, entries)) break;

@@ -101,7 +101,7 @@ bool parse_day(std::string_view text, const CivilDate& today, CivilDate& date) {
     return true;
   }
   if (text == "tomorrow") {
-    date = next_day(today);
+    date = date_of_day_number(day_number(today.year, today.month, today.day) + 1);
     return true;
   }
   WrittenDate written;

@@ -50,12 +50,6 @@ CivilDate date_of_day_number(int32_t number) {
   return date;
 }
 
-CivilDate next_day(const CivilDate& date) {
-  if (date.day < month_length(date.year, date.month)) return {date.year, date.month, date.day + 1};
-  if (date.month < 12) return {date.year, date.month + 1, 1};
-  return {date.year + 1, 1, 1};
-}
-
 int32_t day_of_year(int32_t year, int32_t month, int32_t day) {
   const uint32_t first = static_cast<uint32_t>(day_number(year, 1, 1));
   const uint32_t n = static_cast<uint32_t>(day_number(year, month, day));

@@ -43,9 +43,6 @@ struct CivilDate {
 /// day_number(): day 1 is 1 January of year 1.
 CivilDate date_of_day_number(int32_t number);
 
-/// The day after a date of the years 1 to max_year.
-CivilDate next_day(const CivilDate& date);
-
 /// 1 to 366.
 int32_t day_of_year(int32_t year, int32_t month, int32_t day);
 

@@ -134,15 +134,10 @@ TEST(Gregorian, AgreesWithChronoCivilCalendar) {
     const int32_t jdn = static_cast<int32_t>(d.time_since_epoch().count()) + 2440588;
     const int32_t wd = static_cast<int32_t>(std::chrono::weekday(d).c_encoding());
     const CivilDate back = date_of_day_number(expected_day_number);
-    const CivilDate after = next_day({y, m, dd});
-    const year_month_day tomorrow{d + days{1}};
     const bool ok = is_valid_date(y, m, dd) == 1 && day_number(y, m, dd) == expected_day_number &&
                     zorv::weekday(y, m, dd) == wd && julian_day_number(y, m, dd) == jdn &&
                     is_leap_year(y) == (ymd.year().is_leap() ? 1 : 0) && back.year == y &&
-                    back.month == m && back.day == dd &&
-                    after.year == static_cast<int>(tomorrow.year()) &&
-                    after.month == static_cast<int32_t>(static_cast<unsigned>(tomorrow.month())) &&
-                    after.day == static_cast<int32_t>(static_cast<unsigned>(tomorrow.day()));
+                    back.month == m && back.day == dd;
     if (!ok) {
       ++failures;
       ADD_FAILURE() << y << "-" << m << "-" << dd;
