@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/imports.h"
 #include "testing/process.h"
 #include "testing/temp_dir.h"
 
@@ -504,11 +505,14 @@ TEST(ZorvHostile, DatebooksThatCannotBeReadAreSaidSafely) {
     EXPECT_EQ(result.out, expected);
   }
   {
-    // A datebook its reader may not open.
+    // A datebook its reader may not open, read by a user who is not root
+    // (with a copy of ZORV that user may run, wherever the build is).
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.at("lib/" + odd).c_str(), 0), 0);
+    const std::string zorv = dir.write("ZORV", file_bytes(ZORV_BINARY));
+    ASSERT_EQ(chmod(zorv.c_str(), 0755), 0);
     options.unprivileged = true;
-    const ProcessResult result = run_zorv(arguments, options);
+    const ProcessResult result = run_program(zorv, arguments, options);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, expected);
   }

@@ -24,17 +24,21 @@ datetimeformat = %Y-%m-%d %H:%M
 longdatetimeformat = %Y-%m-%d %H:%M
 CONFIG
 khal_() { XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" TZ=UTC timeout 60 khal "$@"; }
+# The events khal keeps: its files that end in .ics, the ones it reads (the
+# khal of Debian 13 leaves its temporary files, NAME.ics and six letters,
+# beside them).
+events() { find "$work/calendar" -maxdepth 1 -name '*.ics' | wc -l; }
 
 printf 'B03141952 Jane Doe\nS07041776 Independence Day\nS0101     New Year\n' > "$work/family.own"
 "$zorvbook" export "$work/family.own" > "$work/one.ics"
 khal_ import --batch -a zorv "$work/one.ics" || fail "khal does not import the export"
-[ "$(ls "$work/calendar" | wc -l)" -eq 3 ] || fail "$(ls "$work/calendar" | wc -l) events, not 3"
+[ "$(events)" -eq 3 ] || fail "$(events) events, not 3"
 
 # The birthday was on the 15th; Independence Day's year was written wrong.
 printf 'B03151952 Jane Doe\nS07041777 Independence Day\nS0101     New Year\n' > "$work/family.own"
 "$zorvbook" export "$work/family.own" > "$work/two.ics"
 khal_ import --batch -a zorv "$work/two.ics" || fail "khal does not import the corrected export"
-[ "$(ls "$work/calendar" | wc -l)" -eq 3 ] || fail "a correction made a copy: $(ls "$work/calendar")"
+[ "$(events)" -eq 3 ] || fail "a correction made a copy: $(ls "$work/calendar")"
 listed=$(khal_ list 2027-03-13 5d)
 grep -q '2027-03-15' <<<"$listed" || fail "the birthday is not on the 15th: $listed"
 ! grep -q '2027-03-14' <<<"$listed" || fail "the birthday is still on the 14th: $listed"
