@@ -500,8 +500,12 @@ TEST(ZorvHostile, DatebooksThatCannotBeReadAreSaidSafely) {
                                        "-e",       "inject=read:error=EIO",
                                        ZORV_BINARY};
     traced.insert(traced.end(), arguments.begin(), arguments.end());
-    const ProcessResult result = run_program(strace, traced, options);
-    EXPECT_EQ(result.status, 0);
+    // LeakSanitizer cannot work under ptrace: a sanitizer build would end
+    // with status 1.
+    ProcessOptions under_strace = options;
+    under_strace.environment = {"TZ=UTC", "ASAN_OPTIONS=detect_leaks=0"};
+    const ProcessResult result = run_program(strace, traced, under_strace);
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, expected);
   }
   {
