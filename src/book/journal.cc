@@ -25,9 +25,7 @@ constexpr std::string_view magic_1 = "zorvbook journal 1\n";
 constexpr std::string_view magic_2 = "zorvbook journal 2\n";
 constexpr std::string_view mark_magic = "zorvbook journal 2 ";
 
-// No journal zorvbook writes is larger: the old and the new bytes of a
-// file of at most input_size_max, and its head.
-constexpr size_t journal_size_max = 2 * input_size_max + 4096;
+static_assert(journal_size_max == 2 * input_size_max + 4096);
 
 uint64_t fnv1a(std::string_view bytes) {
   uint64_t hash = 0xCBF29CE484222325ULL;

@@ -37,6 +37,10 @@ namespace zorv {
 /// The extended attribute that marks a file under a write in place.
 constexpr const char* journal_mark = "user.zorvbook.journal";
 
+/// No journal zorvbook writes is larger: the old and the new bytes of a
+/// file of at most input_size_max (book/files.h), and its head.
+constexpr size_t journal_size_max = (size_t{2} << 30) + 4096;
+
 /// What a journal holds.
 struct Journal {
   int version = 2;   // 1: written by an older zorvbook, without new_bytes and prefix

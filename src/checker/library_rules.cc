@@ -119,8 +119,8 @@ void check_journal(const std::string& path, const std::string& name, Diagnostics
     std::string text;
     Journal read;
     if (journal && fstat(journal.get(), &status) == 0 && S_ISREG(status.st_mode) &&
-        read_all(journal.get(), text, 2 * input_size_max + 4096).is_ok() &&
-        parse_journal(text, read) && !read.name.empty()) {
+        read_all(journal.get(), text, journal_size_max).is_ok() && parse_journal(text, read) &&
+        !read.name.empty()) {
       datebook = read.name;
     }
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "book/journal.h"
+#include "checker/checker.h"
 #include "testing/imports.h"
 #include "testing/temp_dir.h"
 #include "testing/unprivileged.h"
@@ -470,6 +471,12 @@ TEST_F(MergeTest, AMarkLeadsEveryNameToTheJournal) {
   if (setxattr(a.c_str(), journal_mark, mark.data(), mark.size(), 0) != 0) {
     GTEST_SKIP() << "no user attributes here: " << strerror(errno);
   }
+  // check says it at the other name, where no journal lies beside it.
+  const std::vector<Diagnostic> said = check_paths({dir.at("b")}, CheckContext{2026}).items();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].file, b);
+  EXPECT_NE(said[0].message.find("was cut short, and this journal holds"), std::string::npos)
+      << said[0].message;
   MergeCount count;
   Outcome outcome = merge_into(b, records, count);
   ASSERT_TRUE(outcome.is_ok()) << outcome.message;
