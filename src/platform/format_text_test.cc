@@ -54,10 +54,14 @@ TEST(FormatText, NeverOverflows) {
 // not written at all (the Julian Day Number's cut, kept on purpose).
 TEST(FormatText, GroupDigits) {
   const auto grouped = [](int32_t n) {
-    std::string digits = std::to_string(n);
+    const std::string digits = std::to_string(n);
     const size_t first = n < 0 ? 1 : 0;
-    for (size_t at = digits.size(); at > first + 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
+    std::string out = digits.substr(0, first);
+    for (size_t i = first; i < digits.size(); ++i) {
+      if (i > first && (digits.size() - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
+    return out;
   };
   std::vector<int32_t> values = {0,        999,     1000,     -1000,      9999999,
                                  10000000, -999999, -1000000, 2147483647, -2147483647 - 1};
