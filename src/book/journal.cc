@@ -377,11 +377,14 @@ JournalFinding find_journal(int dir, const std::string& name, const std::string&
   if (!f.marked) return f;
 
   f.journal_path = mark_path;
-  const auto gone = [&f]() {
+  const auto gone = [&f, &shown_path]() {
     f.verdict = JournalFinding::refused;
     f.why = "a write into it through another name was cut short, and its journal" +
             (f.journal_path.empty() ? std::string() : " (" + f.journal_path + ")") +
             " is not there";
+    f.journal_path.clear();
+    f.advice = "look at the file; when it is as it should be, remove its mark (setfattr -x " +
+               std::string(journal_mark) + " " + shown_path + ", from Debian's attr)";
     return std::move(f);
   };
   const size_t slash = mark_path.rfind('/');

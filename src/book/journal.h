@@ -85,7 +85,8 @@ struct JournalFinding {
     refused,   // a journal or a mark that must not be: why says so
   };
   Verdict verdict = none;
-  std::string why;           // for refused: "was left by another user (uid 1001)" and the like
+  std::string why;  // for refused: "was left by another user (uid 1001)" and the like
+  std::string advice = "look at both, then remove the journal";  // for refused: what to do
   std::string journal_path;  // where the journal is, for messages
   UniqueFd journal_dir;      // the folder that holds it, and its name there
   std::string journal_entry;

@@ -101,7 +101,7 @@ void say_journal(const std::string& where, const std::string& datebook, const Jo
                             (found.journal_path.empty() || found.journal_path == where
                                  ? ""
                                  : " (" + found.journal_path + ")") +
-                            "; look at both, then remove the journal");
+                            "; " + found.advice);
       return;
   }
 }

@@ -150,7 +150,7 @@ Outcome put_back(const Target& target, int fd, Outcome& notes) {
                               "not put it back: " +
                               found.why +
                               (found.journal_path.empty() ? "" : " (" + found.journal_path + ")") +
-                              "; look at both, then remove the journal");
+                              "; " + found.advice);
     }
     const Journal& journal = found.journal;
     if (found.verdict == JournalFinding::finished) {

@@ -496,6 +496,9 @@ TEST_F(MergeTest, AMarkLeadsEveryNameToTheJournal) {
     outcome = merge_into(name, {event(3, 3, 0, "Three")}, count);
     EXPECT_EQ(outcome.status, Outcome::refused) << name;
     EXPECT_NE(outcome.message.find("is not there"), std::string::npos) << outcome.message;
+    EXPECT_NE(outcome.message.find("remove its mark (setfattr -x user.zorvbook.journal"),
+              std::string::npos)
+        << outcome.message;
   }
   EXPECT_EQ(file_bytes(a), now);
 }
