@@ -22,6 +22,7 @@ class RecordsByDay final : public LibrarySink {
  public:
   void message(const char*, size_t) override {}
   void record(const RecordLine& record, Place place) override {
+    open_ = false;
     if (record.kind == EntryKind::reminder) {
       // A month file's reminder shows only on the days of its month, when
       // ZORV reads it.
@@ -32,8 +33,17 @@ class RecordsByDay final : public LibrarySink {
       by_day_[record.month][record.day].push_back(static_cast<uint32_t>(records_.size()));
     }
     records_.push_back(Listed{record, &files_.back(), place.line});
+    open_ = record.kind == EntryKind::reminder;
   }
+  void clause_line(const char* line, size_t length, Place place) override {
+    if (!open_) return;
+    Listed& last = records_.back();
+    if (last.clauses == nullptr) last.clauses = &clauses_.emplace_back();
+    clauses_.back().read(line, length, place.line);
+  }
+  void plain_line() override { open_ = false; }
   void datebook(const char* path, int32_t month) override {
+    open_ = false;
     file_month_ = month;
     files_.emplace_back(path);
   }
@@ -60,11 +70,25 @@ class RecordsByDay final : public LibrarySink {
       }
     }
     std::sort(order_.begin(), order_.end());
+    day_.clear();
     for (const uint32_t index : order_) {
-      if (entries.size() == entry_table_max) break;
+      if (day_.size() == entry_table_max) break;
       const Listed& listed = records_[index];
-      if (is_shown_on(listed.record, date)) entries.push_back(&listed);
+      if (listed.clauses == nullptr) {
+        if (is_shown_on(listed.record, date)) day_.push_back(listed);
+        continue;
+      }
+      shown_.clear();
+      append_showings(listed.record, listed.clauses, date.jdn, shown_);
+      for (const RecordLine& record : shown_) {
+        if (day_.size() == entry_table_max) break;
+        if (is_shown_on(listed.record, date) || listed.clauses->used_by(listed.record)) {
+          day_.push_back(listed);
+          day_.back().record = record;
+        }
+      }
     }
+    for (const Listed& listed : day_) entries.push_back(&listed);
   }
 
   UpcomingResult result;
@@ -79,6 +103,10 @@ class RecordsByDay final : public LibrarySink {
   std::vector<uint32_t> by_day_[13][32];
   std::vector<Reminder> reminders_;
   std::vector<uint32_t> order_;  // a day's candidates, by reading order
+  std::vector<Listed> day_;      // a day's entries, each with its showing
+  std::vector<RecordLine> shown_;
+  std::deque<RecordClauses> clauses_;  // where records_ point: kept in place
+  bool open_ = false;                  // the last line read was a reminder or its clauses
   int32_t file_month_ = 0;
 };
 
@@ -168,7 +196,7 @@ void append_entry_for_people(std::string& out, const ShownDate& date, const Reco
   out += birthday                            ? "  birthday  "
          : entry.kind == EntryKind::reminder ? "  reminder  "
                                              : "  event     ";
-  out += shown_text(entry);
+  out += shown_with_showing(entry, shown_text(entry));
   int32_t years;
   if (!shown_years(entry, date, years)) return;
   if (years == 0) {
@@ -194,7 +222,7 @@ void append_entry_as_tsv(std::string& out, const ShownDate& date, const RecordLi
   int32_t years;
   if (shown_years(entry, date, years)) append_number(out, entry.year);
   out += '\t';
-  out += shown_text(entry, true);
+  out += shown_with_showing(entry, shown_text(entry, true));
 }
 
 namespace {
@@ -251,6 +279,24 @@ void append_day_as_json(std::string& out, const ShownDate& date,
         out += ", \"years_ago\": ";
         append_number(out, years);
       }
+    }
+    const Showing& showing = entry.showing;
+    if (showing.timed) {
+      char time[16];
+      out += ", \"time\": \"";
+      out.append(time, write_clock_time(showing.start_minute, -1, time, sizeof time));
+      out += '"';
+      if (showing.has_end) {
+        out += ", \"end_time\": \"";
+        out.append(time, write_clock_time(showing.end_minute, -1, time, sizeof time));
+        out += '"';
+      }
+    }
+    if (showing.span_day > 0) {
+      out += ", \"span_day\": ";
+      append_number(out, showing.span_day);
+      out += ", \"span_days\": ";
+      append_number(out, showing.span_days);
     }
     out += ", \"file\": ";
     append_json_string(out, *listed.file);

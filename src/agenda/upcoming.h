@@ -3,11 +3,13 @@
 #ifndef ZORV_AGENDA_UPCOMING_H
 #define ZORV_AGENDA_UPCOMING_H
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "book/record_clauses.h"
 #include "datebook/format.h"
 #include "datebook/reader.h"
 #include "settings/shown_date.h"
@@ -33,9 +35,10 @@ struct UpcomingResult {
 
 /// An entry of a day, and where its line is.
 struct Listed {
-  RecordLine record;
-  const std::string* file;  // as ZORV names it
-  size_t line;              // from 1
+  RecordLine record;                       // with its showing on the day
+  const std::string* file;                 // as ZORV names it
+  size_t line;                             // from 1
+  const RecordClauses* clauses = nullptr;  // its attribute lines, if it has any
 };
 
 /// One day and its entries as ZORV keeps them, in the order it reads them.
@@ -48,13 +51,25 @@ using UpcomingDay =
 UpcomingResult read_upcoming(const UpcomingRequest& request, const UpcomingDay& visit);
 
 /// Calls visit(entry) for a day's entries as ZORV lists them: the
-/// birthdays, then the events, then the reminders, each in the order read.
+/// birthdays, then the events, then the reminders, each in the order read
+/// but those with a time, which come last in time order.
 template <class Visit>
 void for_each_listed(const std::vector<const Listed*>& entries, Visit&& visit) {
+  std::vector<const Listed*> timed;
   for (const EntryKind kind : {EntryKind::birthday, EntryKind::event, EntryKind::reminder}) {
+    timed.clear();
     for (const Listed* entry : entries) {
-      if (entry->record.kind == kind) visit(*entry);
+      if (entry->record.kind != kind) continue;
+      if (entry->record.showing.timed) {
+        timed.push_back(entry);
+      } else {
+        visit(*entry);
+      }
     }
+    std::stable_sort(timed.begin(), timed.end(), [](const Listed* a, const Listed* b) {
+      return a->record.showing.start_minute < b->record.showing.start_minute;
+    });
+    for (const Listed* entry : timed) visit(*entry);
   }
 }
 

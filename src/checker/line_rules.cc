@@ -5,13 +5,16 @@
 #include <tuple>
 
 #include "book/encoding.h"
+#include "book/record_clauses.h"
 #include "book/text.h"
 #include "checker/checker.h"
 #include "date/gregorian.h"
 #include "date/names.h"
+#include "datebook/clauses.h"
 #include "datebook/format.h"
 #include "datebook/library.h"
 #include "datebook/reader.h"
+#include "datebook/repeats.h"
 #include "platform/ascii.h"
 #include "platform/text_reader.h"
 #include "platform/utf8.h"
@@ -43,6 +46,11 @@ class LineChecker final : public PieceSink {
     size_t body =
         nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - piece) : length;
     if (body > 0 && piece[body - 1] == '\n') --body;
+    if (is_clause_line(piece, length)) {
+      check_clause_line(piece, length, body);
+      return true;
+    }
+    end_record();
     switch (line_kind(piece[0])) {
       case EntryKind::message: check_message(piece, body); break;
       case EntryKind::birthday:
@@ -53,7 +61,192 @@ class LineChecker final : public PieceSink {
     return true;
   }
 
+  /// The file has ended: the last record's clauses are judged.
+  void finish() { end_record(); }
+
  private:
+  // The record whose attribute lines are being read, and where each of its
+  // clauses was given.
+  struct OpenRecord {
+    bool open = false;
+    RecordLine record;
+    RecordClauses clauses;
+    Place first_clause{0, 0, 0};
+    size_t line_of[16] = {};  // of each clause bit's line
+  };
+
+  void open_record(const RecordLine& record) {
+    open_ = OpenRecord{};
+    open_.open = true;
+    open_.record = record;
+  }
+
+  // An attribute line: below a record, its clauses read as ZORV reads
+  // them.
+  void check_clause_line(const char* p, size_t length, size_t body) {
+    if (!open_.open) {
+      error(0,
+            "this attribute line ('+') is below no record: it belongs to nothing, and ZORV "
+            "passes over it (put it directly below its record or its other '+' lines)");
+      return;
+    }
+    RecordClauses& clauses = open_.clauses;
+    if (clauses.lines == 0) open_.first_clause = place_;
+    const bool faulty_before = static_cast<bool>(clauses.error);
+    const uint16_t given = clauses.clauses.given;
+    clauses.read(p, length, place_.line);
+    for (size_t bit = 0; bit < 16; ++bit) {
+      if ((clauses.clauses.given & ~given & (1u << bit)) != 0) open_.line_of[bit] = place_.line;
+    }
+    if (clauses.error && !faulty_before) {
+      const ClauseError& e = clauses.error;
+      const std::string text =
+          columns(p, body, e.column - 1u, std::max<size_t>(e.end - 1u, e.column - 1u));
+      error(e.column - 1u, clause_fault_text(e.fault, trimmed(text)) +
+                               ": ZORV shows the record as its columns say, without its clauses");
+    }
+    check_text_bytes_from(p, body, 2);
+  }
+
+  // The clauses of the record just read, all of its lines read.
+  void end_record() {
+    if (!open_.open) return;
+    OpenRecord open = std::move(open_);
+    open_ = OpenRecord{};
+    const RecordClauses& clauses = open.clauses;
+    if (clauses.lines == 0 || clauses.error || clauses.clauses.given == 0) return;
+    const Clauses& c = clauses.clauses;
+    const ClauseMisfit misfit = clause_misfit(open.record, c);
+    if (misfit != ClauseMisfit::none) {
+      const size_t line = misfit_line(open, misfit);
+      diagnostics_.error(file_, line, clauses_column,
+                         misfit_text(misfit, open.record, c) +
+                             ": ZORV shows the record as its columns say, without its clauses");
+      return;
+    }
+    for (const int32_t day : clauses.excepts.days()) {
+      static const ExceptList none;
+      if (!reminder_occurs_on(open.record, c, none, day)) {
+        diagnostics_.warning(file_, open.line_of[4], clauses_column,
+                             format("the rule never falls on %s, so 'except' leaves nothing out "
+                                    "there",
+                                    iso_day(day).c_str()));
+      }
+    }
+    if (context_.today_month == 0) return;
+    const int32_t today =
+        julian_day_number(context_.this_year, context_.today_month, context_.today_day);
+    const bool ended_until = c.has(clause_until) && c.until < today;
+    const bool ended_times =
+        c.has(clause_times) && days_given_before(open.record, c, today, c.times) >= c.times;
+    if (ended_until || ended_times) {
+      diagnostics_.warning(
+          file_, open.line_of[ended_until ? 2 : 3], clauses_column,
+          ended_until ? format("this series ended on %s: ZORV never shows it again",
+                               iso_day(c.until).c_str())
+                      : format("all %d times of this series were before today: ZORV never shows "
+                               "it again",
+                               c.times));
+    }
+  }
+
+  // Where the clauses of an attribute line start, after "+ ".
+  static constexpr size_t clauses_column = 3;
+
+  // The line of the clause a misfit is about.
+  static size_t misfit_line(const OpenRecord& open, ClauseMisfit misfit) {
+    const auto at = [&open](ClauseBit bit) {
+      const size_t line = open.line_of[__builtin_ctz(bit)];
+      return line != 0 ? line : open.first_clause.line;
+    };
+    switch (misfit) {
+      case ClauseMisfit::every_unfit: return at(clause_every);
+      case ClauseMisfit::on_unfit:
+      case ClauseMisfit::start_not_on: return at(clause_on);
+      case ClauseMisfit::from_on_dated: return at(clause_from);
+      case ClauseMisfit::times_without_start:
+      case ClauseMisfit::until_and_times: return at(clause_times);
+      case ClauseMisfit::until_before_start: return at(clause_until);
+      case ClauseMisfit::for_and_at: return at(clause_for);
+      default: return open.first_clause.line;
+    }
+  }
+
+  static std::string iso_day(int32_t jdn) {
+    const CivilDate date = date_of_day_number(jdn - first_clause_jdn + 1);
+    return format("%04d-%02d-%02d", date.year, date.month, date.day);
+  }
+
+  static std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  }
+
+  // What is wrong with a clause, and how it is written.
+  static std::string clause_fault_text(ClauseFault fault, const std::string& clause) {
+    static const char* const forms =
+        "at 18:00 or at 18:00-19:30; from YYYY-MM-DD; until YYYY-MM-DD; N times; except "
+        "YYYY-MM-DD, YYYY-MM-DD; every N days, weeks, months or years; on Mon, Wed, Fri or on "
+        "weekdays; for N days; weekend: before, after, nearest or skip";
+    switch (fault) {
+      case ClauseFault::no_space:
+        return "an attribute line is '+', a space, then clauses separated by ';'";
+      case ClauseFault::empty:
+        return "an empty clause: between two ';', or after '+ ', there must be one";
+      case ClauseFault::unknown:
+        return format("'%s' is no clause (the clauses: %s)", clause.c_str(), forms);
+      case ClauseFault::malformed:
+        return format(
+            "'%s' does not read as a clause (the forms: %s; a date is of the years 1 "
+            "to 9999)",
+            clause.c_str(), forms);
+      case ClauseFault::repeated:
+        return format(
+            "'%s' is given again for this record: only except may come more than "
+            "once",
+            clause.c_str());
+      case ClauseFault::time_range:
+        return format("'%s' is no time of day: 00:00 to 23:59, 24-hour, the end after the start",
+                      clause.c_str());
+      case ClauseFault::zero_times: return "'0 times' is never: give 1 or more";
+      case ClauseFault::number_range:
+        return format("'%s' is out of range: every 1 to %d, 1 to %d times, for 1 to %d days",
+                      clause.c_str(), clause_every_max, clause_times_max, clause_span_max);
+      case ClauseFault::none: break;
+    }
+    return "";
+  }
+
+  static std::string misfit_text(ClauseMisfit misfit, const RecordLine& record, const Clauses& c) {
+    switch (misfit) {
+      case ClauseMisfit::not_a_reminder:
+        return "clauses go with a reminder (R) only, not with a birthday or an event";
+      case ClauseMisfit::every_unfit:
+        return "'every N ...' steps a dated reminder in its repeat letter's unit: D days, W "
+               "weeks, M months, Y years (a rule such as R05SUN+2 or F takes none)";
+      case ClauseMisfit::on_unfit:
+        return "'on' gives the weekdays of a dated reminder of every day or week (repeat letter "
+               "D, W or F)";
+      case ClauseMisfit::start_not_on:
+        return format("the rule starts on a %s (%d %s %d), which is not among its 'on' days",
+                      english_weekday(weekday(record.year, record.month, record.day)), record.day,
+                      english_month(record.month), record.year);
+      case ClauseMisfit::from_on_dated:
+        return "'from' is for a rule without a date: this one starts on its date";
+      case ClauseMisfit::times_without_start:
+        return "'N times' counts from the rule's start: a rule without a date needs 'from'";
+      case ClauseMisfit::until_and_times: return "a rule takes 'until' or 'N times', not both";
+      case ClauseMisfit::until_before_start:
+        return format("'until %s' is before the rule's start", iso_day(c.until).c_str());
+      case ClauseMisfit::for_and_at: return "'for N days' and 'at' do not go together";
+      case ClauseMisfit::year_before_one:
+        return "clauses count the days from the year 1, and this rule starts before it";
+      case ClauseMisfit::none: break;
+    }
+    return "";
+  }
+
   void error(size_t offset, const std::string& message) {
     diagnostics_.error(file_, place_.line, place_.column + offset, message);
   }
@@ -116,6 +309,7 @@ class LineChecker final : public PieceSink {
     RecordLine record;
     read_record_line(p, length, record);
     facts_.records.push_back(DatedRecord{record, place_.line, place_.column});
+    open_record(record);
 
     if (check_date(p, body, record)) {
       if (record.month == 2 && record.day == 29 && record.kind == EntryKind::event) {
@@ -182,6 +376,7 @@ class LineChecker final : public PieceSink {
       return;
     }
     facts_.records.push_back(DatedRecord{record, place_.line, place_.column});
+    open_record(record);
     if (!is_ever_shown(facts_.month, record)) {
       error(month_offset, format("this reminder never falls in %s, the only month ZORV reads a %s "
                                  "file in: it never shows",
@@ -284,10 +479,10 @@ class LineChecker final : public PieceSink {
       }
       return format("%s has no day %d", english_month(month), day);
     }
-    if (c[9] != ' ' && c[9] != 'W' && c[9] != 'F' && c[9] != 'M') {
+    if (c[9] != ' ' && c[9] != 'W' && c[9] != 'F' && c[9] != 'M' && c[9] != 'D' && c[9] != 'Y') {
       return format(
-          "there is no repeat letter %s: column 10 is a space (once), W (every week), "
-          "F (every second week) or M (every month)",
+          "there is no repeat letter %s: column 10 is a space (once), D (every day), W (every "
+          "week), F (every second week), M (every month) or Y (every year)",
           describe_byte(static_cast<unsigned char>(c[9])).c_str());
     }
     return "columns 2 to 10 hold no rule";
@@ -296,8 +491,10 @@ class LineChecker final : public PieceSink {
   // The text from column 11: UTF-8, without control characters that move
   // the cursor when ZORV prints it, and without characters that are there
   // unseen.
-  void check_text_bytes(const char* p, size_t body) {
-    for (size_t i = text_offset; i < body;) {
+  void check_text_bytes(const char* p, size_t body) { check_text_bytes_from(p, body, text_offset); }
+
+  void check_text_bytes_from(const char* p, size_t body, size_t from) {
+    for (size_t i = from; i < body;) {
       const size_t n = utf8_character_length(p + i, body - i);
       if (n == 0) {
         warning(i, format("the text is not UTF-8 (%s here): ZORV shows its bytes as they are, "
@@ -390,6 +587,7 @@ class LineChecker final : public PieceSink {
   Diagnostics& diagnostics_;
   FileFacts& facts_;
   Place place_{0, 0, 0};
+  OpenRecord open_;
   size_t long_line_ = 0;  // the line whose last piece was a full one
   size_t said_long_line_ = 0;
   bool said_return_ = false;
@@ -427,7 +625,9 @@ ReadOutcome check_datebook_file(const std::string& path, int32_t file_month,
   const ReadOutcome opened = read_pieces(path.c_str(), first);
   if (opened.status != ReadStatus::read || is_wide(first.bytes, path, diagnostics)) return opened;
   LineChecker checker(path, context, diagnostics, facts);
-  return read_pieces(path.c_str(), checker);
+  const ReadOutcome read = read_pieces(path.c_str(), checker);
+  checker.finish();
+  return read;
 }
 
 void check_datebook_bytes(const std::string& bytes, const std::string& file, int32_t file_month,
@@ -438,6 +638,7 @@ void check_datebook_bytes(const std::string& bytes, const std::string& file, int
   if (is_wide(bytes.substr(0, encoding_sample), file, diagnostics)) return;
   LineChecker checker(file, context, diagnostics, facts);
   read_pieces(bytes.data(), bytes.size(), checker);
+  checker.finish();
 }
 
 size_t first_record_line(const std::string& path) {

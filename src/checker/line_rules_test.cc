@@ -194,6 +194,72 @@ TEST(CheckLines, EveryProblemOfALine) {
   }
 }
 
+// Attribute lines: each clause that does not read or does not fit its
+// record, where it is, and what ZORV then shows. Today is 20 December 2026.
+TEST(CheckLines, EveryProblemOfAClause) {
+  struct Case {
+    const char* fault;
+    std::string bytes;
+    Places places;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"clauses that read and fit", "R01062027WYoga\n+ at 18:00-19:30; until 2027-03-31\n", {}, ""},
+      {"an unknown clause",
+       "R**MON    x\n+ at 18:00; sometimes\n",
+       {"2:13: error"},
+       "'sometimes' is no clause"},
+      {"a time out of range", "R**MON    x\n+ at 24:30\n", {"2:3: error"}, "no time of day"},
+      {"no space after +", "R**MON    x\n+at 18:00\n", {"2:1: error"}, "'+', a space"},
+      {"0 times", "R01062027Wx\n+ 0 times\n", {"2:3: error"}, "'0 times' is never"},
+      {"a clause given twice",
+       "R**MON    x\n+ at 18:00\n+ at 19:00\n",
+       {"3:3: error"},
+       "given again"},
+      {"every on an nth weekday", "R05SUN+2  x\n+ every 3 weeks\n", {"2:3: error"}, "takes none"},
+      {"a start not among its days",
+       "R01062027Wx\n+ on Mon, Fri\n",
+       {"2:3: error"},
+       "starts on a Wednesday"},
+      {"until before the start",
+       "R01062027Wx\n+ until 2027-01-01\n",
+       {"2:3: error"},
+       "before the rule's start"},
+      {"until with N times",
+       "R01062027Wx\n+ until 2027-03-01\n+ 4 times\n",
+       {"3:3: error"},
+       "not both"},
+      {"for with at",
+       "R01062027Dx\n+ for 2 days; at 18:00\n",
+       {"2:3: error"},
+       "do not go together"},
+      {"times without a start", "R**MON    x\n+ 4 times\n", {"2:3: error"}, "needs 'from'"},
+      {"a line below no record", "# notes\n+ at 18:00\n", {"2:1: error"}, "below no record"},
+      {"at the top of a file", "+ at 18:00\nR**MON    x\n", {"1:1: error"}, "below no record"},
+      {"clauses on a birthday", "B01061970 Jo\n+ at 18:00\n", {"2:3: error"}, "reminder (R) only"},
+      {"an except day the rule never gives",
+       "R01062027Wx\n+ except 2027-01-07\n",
+       {"2:3: warning"},
+       "never falls on 2027-01-07"},
+      {"a series that has ended",
+       "R01062026Wx\n+ until 2026-03-31\n",
+       {"2:3: warning"},
+       "ended on 2026-03-31"},
+      {"a series whose times are spent",
+       "R01062026Wx\n+ 3 times\n",
+       {"2:3: warning"},
+       "all 3 times"},
+  };
+  for (const Case& c : cases) {
+    const Checked checked = check_bytes(c.bytes);
+    EXPECT_EQ(checked.places, c.places) << c.fault << "\n" << checked.text;
+    EXPECT_NE(checked.text.find(c.says), std::string::npos) << c.fault << "\n" << checked.text;
+    if (!c.places.empty() && c.places[0].ends_with("error")) {
+      EXPECT_NE(checked.text.find("ZORV"), std::string::npos) << c.fault;
+    }
+  }
+}
+
 // A file with a problem on every line says the first hundred, then how
 // many more there are.
 TEST(CheckLines, AHundredDiagnosticsAFileThenHowManyMore) {

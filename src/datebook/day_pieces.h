@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "datebook/clauses.h"
 #include "datebook/format.h"
 #include "datebook/reader.h"
 #include "platform/text_reader.h"
@@ -35,7 +36,8 @@ uint32_t date_columns(int32_t month, int32_t day);
 /// True for a piece of a line of at least dated_line_min bytes that is a
 /// birthday, an event or a comment whose columns 2 to 5 are four digits
 /// other than the day's: it cannot matter that day. (A reminder may fall on
-/// any day, whatever its date.)
+/// any day, whatever its date; an attribute line counts for the record
+/// above it.)
 inline bool is_dated_for_another_day(const char* line, const DayDigits& day) {
   uint32_t columns;
   memcpy(&columns, line + month_offset, 4);
@@ -45,7 +47,7 @@ inline bool is_dated_for_another_day(const char* line, const DayDigits& day) {
   const uint32_t x = columns - 0x30303030u;
   const bool digits = ((x | (x + 0x76767676u)) & 0x80808080u) == 0;
   return digits && columns != day.today && columns != day.also && line[0] != '!' &&
-         (line[0] | 0x20) != 'r';
+         (line[0] | 0x20) != 'r' && line[0] != clause_line_letter;
 }
 
 /// True for a piece of an 'R' line that cannot matter on the day: no

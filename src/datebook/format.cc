@@ -61,6 +61,10 @@ struct RuledDate {
   int32_t month = 0, day = 0, year = 0;
 };
 
+bool is_repeat_letter(char c) {
+  return c == ' ' || c == 'W' || c == 'F' || c == 'M' || c == 'D' || c == 'Y';
+}
+
 // Reads the rule in columns 2 to 10 (c[1] to c[9]) of a reminder.
 bool read_rule(const char* c, RuledDate& record) {
   ReminderRule& rule = record.rule;
@@ -113,7 +117,7 @@ bool read_rule(const char* c, RuledDate& record) {
     // MMDDYYYY and the repeat letter.
     int32_t year = 0;
     if (!digits(c + 3, 2) || !strict_year(c + 5, year)) return false;
-    if (c[9] != ' ' && c[9] != 'W' && c[9] != 'F' && c[9] != 'M') return false;
+    if (!is_repeat_letter(c[9])) return false;
     const int32_t day = field_to_int(c + 3, 2);
     if (is_valid_date(year, month, day) == 0) return false;
     rule.form = RuleForm::dated;
@@ -136,9 +140,7 @@ bool write_rule(const RecordLine& record, char* out) {
           record.year < record_year_min || record.year > record_year_max) {
         return false;
       }
-      if (rule.repeat != ' ' && rule.repeat != 'W' && rule.repeat != 'F' && rule.repeat != 'M') {
-        return false;
-      }
+      if (!is_repeat_letter(rule.repeat)) return false;
       char head[16];
       snprintf(head, sizeof head, "%02d%02d%4d%c", record.month, record.day, record.year,
                rule.repeat);
@@ -253,6 +255,7 @@ bool read_record_line(const char* line, size_t length, RecordLine& record) {
   memcpy(record.text, text, text_length);
   record.text[text_length] = '\0';
   record.text_length = static_cast<uint8_t>(text_length);
+  record.showing = plain_showing;
   return true;
 }
 

@@ -26,7 +26,9 @@
 //   MMDDYYYY   once, on that date (the year right-aligned in columns 6 to
 //              9, as a B line's, a minus sign for years B.C.); column 10 a
 //              space, or W every week from it, F every second week, M every
-//              month on its day (months without that day passed over)
+//              month on its day (months without that day passed over), D
+//              every day, Y every year on its day (29 February in leap
+//              years only)
 //   MMwwwSN    the Nth (S + and N 1 to 5) or Nth-last (S -) weekday www
 //              (SUN MON TUE WED THU FRI SAT) of month MM, every year
 //   **wwwSN    the same in every month
@@ -38,6 +40,11 @@
 //
 // An 'R' line whose columns 2 to 10 hold none of these is a comment, as it
 // always was ("Remember the milk").
+//
+// A line that starts with '+' holds clauses for the record above it
+// (datebook/clauses.h): its time, its start and end, the days it leaves
+// out, its step, its weekdays, its span and its weekend move; and two more
+// repeat letters go with them: D every day and Y every year.
 //
 // read_record_line() and write_record_line() are the one reading and the
 // one writing of a record line: everything that reads or writes one goes
@@ -94,7 +101,8 @@ enum class RuleForm : uint8_t {
 /// A reminder's rule, as columns 2 to 10 write it.
 struct ReminderRule {
   RuleForm form;
-  char repeat;     // dated: ' ' once, 'W' weekly, 'F' every second week, 'M' monthly
+  char repeat;     // dated: ' ' once, 'W' weekly, 'F' every second week, 'M' monthly,
+                   // 'D' daily, 'Y' yearly
   int8_t month;    // nth_weekday, weekday: 1 to 12, 0 for every month (**)
   int8_t weekday;  // nth_weekday, weekday: 0 = Sunday to 6
   int8_t nth;      // nth_weekday: 1 to 5, or -1 to -5 from the end of the month
@@ -132,6 +140,20 @@ constexpr size_t record_line_max = text_offset + record_text_max;
 constexpr int32_t record_year_min = -999;
 constexpr int32_t record_year_max = 9999;
 
+/// How a reminder is shown on a day, as its clauses (datebook/clauses.h)
+/// say: its time, and the day of its span.
+struct Showing {
+  bool timed;
+  bool has_end;
+  int16_t start_minute;  // after midnight, when timed
+  int16_t end_minute;    // when it has an end
+  int16_t span_day;      // 1 to span_days, or 0 for one that does not span
+  int16_t span_days;
+};
+
+/// A showing without a time or a span: Showing{}.
+constexpr Showing plain_showing{};
+
 /// A birthday or event line, as ZORV reads it: the fields are read from the
 /// line up to its first NUL; columns beyond that, or beyond a short line,
 /// are empty (0, clear, no text). The kept record of a day is one of these.
@@ -155,6 +177,8 @@ struct RecordLine {
   /// ZORV cuts it: to record_text_max bytes when the line had its line feed
   /// there, else to entry_text_max, never inside a UTF-8 character.
   char text[entry_text_max + 1];
+  /// How it is shown on the day it is kept for: plain_showing as read.
+  Showing showing;
 };
 
 /// Reads a piece of a line (from column 1, length bytes). Returns true, with

@@ -301,7 +301,12 @@ class RunReading final : public LibrarySink {
   explicit RunReading(DayReading& day) : day_(day) {}
   void message(const char* text, size_t length) override { day_.message(text, length); }
   void record(const RecordLine& record, Place place) override { day_.record(record, place); }
+  void clause_line(const char* line, size_t length, Place place) override {
+    day_.clause_line(line, length, place);
+  }
+  void plain_line() override { day_.plain_line(); }
   bool full() const override { return day_.full(); }
+  bool wants_clause_lines() const override { return day_.wants_clause_lines(); }
   bool wants_reminders() const override { return day_.wants_reminders(); }
   void datebook(const char*, int32_t) override {}
   void unread(const char* path, const ReadOutcome& outcome) override {

@@ -11,6 +11,7 @@
 
 #include "date/gregorian.h"
 #include "datebook/day_pieces.h"
+#include "datebook/repeats.h"
 #include "platform/printable.h"
 #include "platform/processors.h"
 #include "platform/text_reader.h"
@@ -22,6 +23,7 @@ void hand_on_piece(const char* piece, size_t length, Place place, DatebookSink& 
     case EntryKind::message: {
       const char* text;
       const size_t text_length = message_text(piece, length, text);
+      sink.plain_line();
       sink.message(text, text_length);
       break;
     }
@@ -30,11 +32,25 @@ void hand_on_piece(const char* piece, size_t length, Place place, DatebookSink& 
     case EntryKind::reminder: {
       // A reminder without a rule is a comment.
       RecordLine record;
-      if (read_record_line(piece, length, record)) sink.record(record, place);
+      if (read_record_line(piece, length, record)) {
+        sink.record(record, place);
+      } else {
+        sink.plain_line();
+      }
       break;
     }
-    case EntryKind::comment: break;
+    case EntryKind::comment:
+      if (is_clause_line(piece, length)) {
+        sink.clause_line(piece, length, place);
+      } else {
+        sink.plain_line();
+      }
+      break;
   }
+}
+
+bool ends_before(const DatebookSink& sink, const char* piece, size_t length) {
+  return sink.full() && !(is_clause_line(piece, length) && sink.wants_clause_lines());
 }
 
 namespace {
@@ -59,7 +75,7 @@ bool deliver_for_day(TextStream& stream, const DayDigits& digits, DatebookSink& 
   const char* piece;
   size_t length;
   while (next_piece_for_day(stream, digits, piece, length)) {
-    if (sink.full()) return false;
+    if (ends_before(sink, piece, length)) return false;
     hand_on_piece(piece, length, Place{0, 0, 0}, sink);
   }
   return true;
@@ -140,8 +156,16 @@ struct LaterPart {
     part.stream.open(FilePart::read, &part.source, TextStream::Start::inside);
     const char* piece;
     size_t length;
+    bool plain = false;  // the last piece kept stands for a comment
     while (next_piece_for_day(part.stream, *part.digits, piece, length)) {
-      if (line_kind(piece[0]) == EntryKind::comment) continue;
+      // A comment is kept as one byte, and one for a run of them: it only
+      // ends the attribute lines of the record before it.
+      if (line_kind(piece[0]) == EntryKind::comment && !is_clause_line(piece, length)) {
+        if (plain) continue;
+        piece = "#";
+        length = 1;
+      }
+      plain = piece[0] == '#' && length == 1;
       if (part.used + 1 + length > sizeof part.kept) {
         part.waiting = piece;
         part.waiting_length = length;
@@ -164,12 +188,13 @@ struct LaterPart {
     }
     for (const unsigned char* at = kept; at < kept + used;) {
       const size_t length = *at++;
-      if (sink.full()) return false;
-      hand_on_piece(reinterpret_cast<const char*>(at), length, Place{0, 0, 0}, sink);
+      const char* piece = reinterpret_cast<const char*>(at);
+      if (ends_before(sink, piece, length)) return false;
+      hand_on_piece(piece, length, Place{0, 0, 0}, sink);
       at += length;
     }
     if (ended) return true;
-    if (sink.full()) return false;
+    if (ends_before(sink, waiting, waiting_length)) return false;
     hand_on_piece(waiting, waiting_length, Place{0, 0, 0}, sink);
     return deliver_for_day(stream, *digits, sink);
   }
@@ -220,6 +245,17 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
     outcome = read_in_one_part(reader, digits, sink);
     return true;
   }
+  // The first byte of each part after the first, which tells whether the
+  // line before it has attribute lines.
+  int first_bytes[max_parts] = {-1, -1, -1, -1};
+  for (size_t i = 1; i < parts; ++i) {
+    char byte;
+    ssize_t n;
+    do {
+      n = pread(fd, &byte, 1, static_cast<off_t>(starts[i]));
+    } while (n < 0 && errno == EINTR);
+    first_bytes[i] = n == 1 ? static_cast<unsigned char>(byte) : clause_line_letter;
+  }
 
   // The later parts, made in place: each holds a stream over its share.
   alignas(LaterPart) unsigned char room[sizeof(LaterPart) * (max_parts - 1)];
@@ -231,6 +267,7 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
         FilePart{fd, starts[i], i + 1 < parts ? starts[i + 1] : size, nullptr});
     part.source.stop = &part.stop;
     part.stream.use_scan(reader.scan());
+    part.stream.set_followed_by(i + 1 < parts ? first_bytes[i + 1] : -1);
     part.started = start_elsewhere(part.thread, others, LaterPart::read, &part);
     threads += part.started;
   }
@@ -254,6 +291,7 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
   FilePart first_source{fd, 0, starts[1], nullptr};
   TextStream first(buffer, share);
   first.use_scan(reader.scan());
+  first.set_followed_by(first_bytes[1]);
   first.open(FilePart::read, &first_source);
   bool wants_more = deliver_for_day(first, digits, sink) && first.error() == 0;
   outcome = outcome_of(first);
@@ -275,6 +313,7 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
 }
 
 ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day) {
+  sink.plain_line();  // nothing above the first line
   if (day != nullptr) {
     const ReminderDay reminders = reminder_day(*day, sink.wants_reminders());
     DayDigits digits = day_digits(*day);
@@ -290,7 +329,7 @@ ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day
     size_t length;
     Place place{1, 1, reader.offset()};
     while (reader.next_line(piece, length)) {
-      if (sink.full()) break;
+      if (ends_before(sink, piece, length)) break;
       hand_on_piece(piece, length, place, sink);
       place = after(piece, length, place, reader);
     }
@@ -369,26 +408,31 @@ bool next_piece_for_day(TextStream& reader, const DayDigits& day, const char*& p
     // day already (so never on the way of the others).
     const ReminderDay* reminders = day.reminders;
     if (day.also == day.today) {
-      reader.skip_whole_lines<dated_line_min>(
+      reader.skip_whole_lines<dated_line_min, clause_line_letter>(
           [today = day.today, reminders](const char* line, size_t line_length) {
             return is_dated_for_another_day(line, DayDigits{today, today, nullptr}) ||
                    is_reminder_for_another_day(line, line_length, reminders);
           });
     } else {
-      reader.skip_whole_lines<dated_line_min>([day](const char* line, size_t line_length) {
-        return is_dated_for_another_day(line, day) ||
-               is_reminder_for_another_day(line, line_length, day.reminders);
-      });
+      reader.skip_whole_lines<dated_line_min, clause_line_letter>(
+          [day](const char* line, size_t line_length) {
+            return is_dated_for_another_day(line, day) ||
+                   is_reminder_for_another_day(line, line_length, day.reminders);
+          });
     }
     if (!reader.next_line(piece, length)) return false;
-    if (!is_for_another_day(piece, length, day)) return true;
+    if (!is_for_another_day(piece, length, day) || reader.next_may_start_with(clause_line_letter)) {
+      return true;
+    }
   }
 }
 
 bool next_piece_for_day_by_pieces(TextStream& reader, const DayDigits& day, const char*& piece,
                                   size_t& length) {
   while (reader.next_line(piece, length)) {
-    if (!is_for_another_day(piece, length, day)) return true;
+    if (!is_for_another_day(piece, length, day) || reader.next_may_start_with(clause_line_letter)) {
+      return true;
+    }
   }
   return false;
 }
@@ -495,6 +539,8 @@ bool rule_falls_on(const ReminderRule& rule, int32_t month, int32_t day, int32_t
       switch (rule.repeat) {
         case 'W': return days % 7 == 0;
         case 'F': return days % 14 == 0;
+        case 'D': return true;
+        case 'Y': return date.day == day && date.month == month;  // 29 February: leap years
         default: return date.day == day;  // M: months without that day are passed over
       }
     }
@@ -533,7 +579,7 @@ bool reminder_falls_in_month(const RecordLine& reminder, int32_t month) {
   const ReminderRule& rule = reminder.rule;
   switch (rule.form) {
     case RuleForm::dated:
-      if (rule.repeat == ' ') return reminder.month == month;
+      if (rule.repeat == ' ' || rule.repeat == 'Y') return reminder.month == month;
       return rule.repeat != 'M' || reminder.day <= month_length(2024, month);
     case RuleForm::nth_weekday:
     case RuleForm::weekday: return rule.month == 0 || rule.month == month;
@@ -563,16 +609,63 @@ bool DayReading::says_messages() const {
 }
 
 void DayReading::message(const char* text, size_t length) {
+  open_ = false;
   if (!says_messages()) return;
   fwrite(text, 1, length, out_);
   fputc('\n', out_);
 }
 
 void DayReading::record(const RecordLine& record, Place) {
+  open_ = false;
   const uint8_t feature = record.kind == EntryKind::birthday ? extra_birthdays
                           : record.kind == EntryKind::event  ? extra_events
                                                              : extra_reminders;
-  if ((settings_.extra_flags & feature) != 0) keep(record);
+  if ((settings_.extra_flags & feature) == 0) return;
+  const size_t first = table_.count;
+  keep(record);
+  // Only a reminder's clauses change the days it is shown on.
+  if (record.kind == EntryKind::reminder) {
+    open_ = true;
+    open_fault_ = false;
+    open_first_ = first;
+    open_record_ = record;
+    open_clauses_ = Clauses{};
+    excepts_.clear();
+  }
+}
+
+void DayReading::clause_line(const char* line, size_t length, Place) {
+  if (!open_) return;
+  if (!open_fault_ && read_clause_line(line, length, open_clauses_, excepts_)) open_fault_ = true;
+  keep_open();
+}
+
+void DayReading::keep_open() {
+  table_.count = open_first_;
+  // A record whose clauses do not all read, or do not fit it, is shown as
+  // its columns say; so is one on a day before the year 1, which clauses
+  // do not count.
+  if (open_fault_ || clause_misfit(open_record_, open_clauses_) != ClauseMisfit::none ||
+      date_.jdn < first_clause_jdn) {
+    keep(open_record_);
+    return;
+  }
+  const Clauses& clauses = open_clauses_;
+  for_each_showing(open_record_, clauses, excepts_, date_.jdn, [&](int32_t span_day) {
+    if (full()) return false;
+    DatebookEntry& entry = table_.entries[table_.count++];
+    entry = open_record_;
+    Showing& showing = entry.showing;
+    showing.timed = clauses.has(clause_at);
+    showing.start_minute = clauses.start_minute;
+    showing.has_end = clauses.end_minute >= 0;
+    showing.end_minute = clauses.end_minute;
+    if (clauses.span > 1) {
+      showing.span_day = static_cast<int16_t>(span_day);
+      showing.span_days = clauses.span;
+    }
+    return true;
+  });
 }
 
 bool DayReading::keep(const RecordLine& record) {

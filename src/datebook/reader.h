@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
+#include "datebook/clauses.h"
 #include "datebook/format.h"
 #include "settings/settings.h"
 #include "settings/shown_date.h"
@@ -41,10 +43,22 @@ class DatebookSink {
  public:
   /// A message line's text (column 11 up to a NUL, its line feed included).
   virtual void message(const char* text, size_t length) = 0;
-  /// A birthday or an event.
+  /// A birthday, an event or a reminder.
   virtual void record(const RecordLine& record, Place place) = 0;
+  /// An attribute line (datebook/clauses.h), whole with its line feed: its
+  /// clauses are the record's handed on just before, when that came
+  /// directly above it.
+  virtual void clause_line(const char*, size_t, Place) {}
+  /// A line that is neither a record nor an attribute line (a message, a
+  /// comment), or the start of a file: the record before it has no more
+  /// attribute lines, and one that follows belongs to nothing.
+  virtual void plain_line() {}
   /// True once nothing more is wanted: the file ends at the next line read.
+  /// It ends at an attribute line only when wants_clause_lines() is false.
   virtual bool full() const { return false; }
+  /// True while the attribute lines of the last record can change what is
+  /// kept, even once it is full.
+  virtual bool wants_clause_lines() const { return false; }
   /// False when no reminder is wanted: a reading for one day passes over
   /// their lines.
   virtual bool wants_reminders() const { return true; }
@@ -151,11 +165,14 @@ class PieceVisitor final : public PieceSink {
 class DayReading : public DatebookSink {
  public:
   DayReading(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table)
-      : out_(out), settings_(settings), date_(date), table_(table) {}
+      : out_(out), settings_(settings), date_(date), table_(table), excepts_(date.jdn) {}
 
   void message(const char* text, size_t length) override;
   void record(const RecordLine& record, Place place) override;
+  void clause_line(const char* line, size_t length, Place place) override;
+  void plain_line() override { open_ = false; }
   bool full() const override { return table_.count >= entry_table_max; }
+  bool wants_clause_lines() const override { return open_; }
   bool wants_reminders() const override { return (settings_.extra_flags & extra_reminders) != 0; }
   void cannot_open(const char* shown_path);
 
@@ -170,10 +187,42 @@ class DayReading : public DatebookSink {
   const ShownDate& date() const { return date_; }
 
  private:
+  // The except days that showings on one day can depend on, as bits.
+  class ExceptWindow final : public ExceptDays {
+   public:
+    explicit ExceptWindow(int32_t jdn) : first_(jdn - clause_span_max - 2) {}
+    void clear() { memset(bits_, 0, sizeof bits_); }
+    void add(int32_t jdn) override {
+      const int64_t i = int64_t{jdn} - first_;
+      if (i >= 0 && i < days) bits_[i / 64] |= uint64_t{1} << (i % 64);
+    }
+    bool has(int32_t jdn) const override {
+      const int64_t i = int64_t{jdn} - first_;
+      return i >= 0 && i < days && (bits_[i / 64] >> (i % 64) & 1) != 0;
+    }
+
+   private:
+    static constexpr int64_t days = clause_span_max + 5;
+    int32_t first_;
+    uint64_t bits_[(days + 63) / 64] = {};
+  };
+
+  // Keeps the open reminder as its clauses so far say, in place of what
+  // was kept of it before.
+  void keep_open();
+
   FILE* out_;
   const Settings& settings_;
   const ShownDate& date_;
   EntryTable& table_;
+  // The last reminder read, while attribute lines may follow it: what it
+  // was kept as starts at table_.entries[open_first_].
+  bool open_ = false;
+  bool open_fault_ = false;  // a clause that does not read: none counts
+  size_t open_first_ = 0;
+  RecordLine open_record_;
+  Clauses open_clauses_;
+  ExceptWindow excepts_;
 };
 
 /// Reads one datebook file for the day: prints its message lines at once

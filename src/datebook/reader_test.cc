@@ -261,6 +261,14 @@ std::string edge_cases() {
          "S0101" + std::string(249, 'z') + "B10261952 from the second piece\n" + "S0101" +
          std::string(248, 'w') + "\r\n" +  // 254 once the pair is one line feed
          "!         a message\n"
+         "R**MON    another day's reminder, its clauses below\n"
+         "+ weekend: after\n"
+         "+ at 10:00\n"
+         "S0101     another day's event, an attribute line below\n"
+         "+ at 10:00\n"
+         "+1026 an attribute line of four digits\n"
+         "# a comment, and an attribute line of nothing below\n"
+         "+ at 11:00\n"
          "\n"
          "# a comment\n"
          "B1026\n"
@@ -290,6 +298,14 @@ TEST_P(FastReadingWithEveryScan, AgreesWithPieceByPiece) {
   const std::vector<std::string> expected =
       pieces_for_day(edges, edges.size(), next_piece_for_day_by_pieces);
   ASSERT_GE(expected.size(), 10u);
+  // A line above an attribute line is handed on, whatever its day.
+  const auto handed = [&expected](const std::string& piece) {
+    return std::find(expected.begin(), expected.end(), piece) != expected.end();
+  };
+  EXPECT_TRUE(handed("R**MON    another day's reminder, its clauses below\n"));
+  EXPECT_TRUE(handed("S0101     another day's event, an attribute line below\n"));
+  EXPECT_TRUE(handed("+1026 an attribute line of four digits\n"));
+  EXPECT_FALSE(handed("R**MON    a reminder of another day\n"));
   for (size_t chunk = 1; chunk <= 300; ++chunk) {
     ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day, GetParam()), expected)
         << "reads of " << chunk;
@@ -308,6 +324,14 @@ TEST(DayPieces, FastReadingAgreesWithPieceByPiece) {
   const std::vector<std::string> expected =
       pieces_for_day(edges, edges.size(), next_piece_for_day_by_pieces);
   ASSERT_GE(expected.size(), 10u);
+  // A line above an attribute line is handed on, whatever its day.
+  const auto handed = [&expected](const std::string& piece) {
+    return std::find(expected.begin(), expected.end(), piece) != expected.end();
+  };
+  EXPECT_TRUE(handed("R**MON    another day's reminder, its clauses below\n"));
+  EXPECT_TRUE(handed("S0101     another day's event, an attribute line below\n"));
+  EXPECT_TRUE(handed("+1026 an attribute line of four digits\n"));
+  EXPECT_FALSE(handed("R**MON    a reminder of another day\n"));
   for (size_t chunk = 1; chunk <= 300; ++chunk) {
     ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day_by_pieces), expected) << chunk;
   }
@@ -343,7 +367,18 @@ class RecordingSink final : public DatebookSink {
     calls.push_back("record " + std::string(line, write_record_line(record, line, sizeof line)));
     ++records_;
   }
+  void clause_line(const char* line, size_t length, Place) override {
+    calls.push_back("clauses " + std::string(line, length));
+  }
+  // A run of plain lines is one call: the reading in parts keeps one.
+  void plain_line() override {
+    if (calls.empty() || calls.back() != "plain") calls.push_back("plain");
+  }
   bool full() const override { return records_ >= capacity_; }
+  bool wants_clause_lines() const override {
+    return !calls.empty() &&
+           (calls.back().starts_with("record ") || calls.back().starts_with("clauses "));
+  }
 
   std::vector<std::string> calls;
 
@@ -362,13 +397,21 @@ std::vector<std::string> read_by_pieces(const std::string& bytes, size_t capacit
   DayDigits day = day_digits(day_in_parts);
   day.reminders = &reminders;
   RecordingSink sink(capacity);
+  std::vector<std::string> pieces;
   PieceVisitor visit([&](const char* piece, size_t length, Place) {
-    if (is_for_another_day(piece, length, day)) return true;
-    if (sink.full()) return false;
-    hand_on_piece(piece, length, Place{0, 0, 0}, sink);
+    pieces.emplace_back(piece, length);
     return true;
   });
   read_pieces(bytes.data(), bytes.size(), visit);
+  sink.plain_line();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const std::string& piece = pieces[i];
+    // A line above an attribute line is never passed over.
+    const bool held = i + 1 < pieces.size() && pieces[i + 1][0] == '+';
+    if (is_for_another_day(piece.data(), piece.size(), day) && !held) continue;
+    if (sink.full() && !(piece[0] == '+' && sink.wants_clause_lines())) break;
+    hand_on_piece(piece.data(), piece.size(), Place{0, 0, 0}, sink);
+  }
   return sink.calls;
 }
 
@@ -497,7 +540,7 @@ TEST(TwoParts, WhereverTheMiddleFalls) {
       with_middle_at("", "!         just before the cut\n", 3, mark + "!         no\n");
   EXPECT_EQ(inside.substr(cut_of(inside), 3), mark);
   EXPECT_EQ(read_for_day(inside, 1000).calls,
-            std::vector<std::string>{"message just before the cut\n"});
+            (std::vector<std::string>{"plain", "message just before the cut\n", "plain"}));
 }
 
 // The file ends once the sink is full, the piece just read discarded: in the

@@ -114,10 +114,23 @@ class TextStream {
   /// plain and skippable(line, length) says so: a plain line ends in a line
   /// feed, holds no carriage return and no NUL, and has shortest to
   /// text_piece_max bytes with its line feed, so that next_line() would
-  /// have given it whole as one piece. Stops before the first other line,
-  /// and at the end of what has been read.
-  template <size_t shortest, class Skippable>
+  /// have given it whole as one piece. A line is never passed over when
+  /// the next one starts with held, or when the next byte is not yet read:
+  /// it stops there, and at the end of what has been read.
+  template <size_t shortest, char held, class Skippable>
   void skip_whole_lines(Skippable&& skippable);
+
+  /// False only when the next piece of the file is known not to start with
+  /// c: the next byte is read and is another, or the source ends and what
+  /// follows it (set_followed_by()) is not c.
+  bool next_may_start_with(char c) const {
+    if (begin_ < end_) return buffer_[begin_] == c;
+    return !at_end_ || followed_by_ == static_cast<unsigned char>(c);
+  }
+
+  /// The byte that follows the source's end in the file, for a part of a
+  /// file read as a source of its own; -1 (as opened) where the file ends.
+  void set_followed_by(int byte) { followed_by_ = byte; }
 
   /// The offset in the file, as it is stored, of the first byte not yet
   /// delivered: after a byte-order mark that was skipped, and counting a
@@ -153,18 +166,19 @@ class TextStream {
 
   // The body of skip_whole_lines() for one scan, inlined into a function
   // built for that scan's instructions.
-  template <size_t shortest, class LineBytes, class Skippable>
+  template <size_t shortest, char held, class LineBytes, class Skippable>
   __attribute__((always_inline)) inline void skip_with(LineBytes line_bytes, Skippable& skippable);
   // Passes over the lines that end at the line feeds (bits from base),
-  // moving line on; false at the first that is not skipped.
-  template <size_t shortest, class Skippable>
+  // moving line on; false at the first that is not skipped. The byte after
+  // each line feed must have been read.
+  template <size_t shortest, char held, class Skippable>
   __attribute__((always_inline)) static inline bool skip_feeds(uint64_t feeds, const char* base,
                                                                const char*& line,
                                                                Skippable& skippable);
 #if defined(__x86_64__)
-  template <size_t shortest, class Skippable>
+  template <size_t shortest, char held, class Skippable>
   __attribute__((target("avx2,bmi,bmi2"))) void skip_avx2(Skippable& skippable);
-  template <size_t shortest, class Skippable>
+  template <size_t shortest, char held, class Skippable>
   __attribute__((target("avx512bw,bmi,bmi2"))) void skip_avx512(Skippable& skippable);
 #endif
 
@@ -183,6 +197,7 @@ class TextStream {
   bool at_end_ = true;
   bool unchecked_ = false;  // opened as_listed, not yet checked
   bool not_regular_ = false;
+  int followed_by_ = -1;
   int error_ = 0;
   LineByteScan scan_ = best_line_byte_scan();
   size_t begin_ = 0;  // first byte not yet delivered
@@ -199,32 +214,32 @@ class TextReader : public TextStream {
   alignas(64) char own_[block_size];
 };
 
-template <size_t shortest, class Skippable>
+template <size_t shortest, char held, class Skippable>
 void TextStream::skip_whole_lines(Skippable&& skippable) {
   static_assert(shortest >= 1 && shortest <= text_piece_max);
   switch (scan_) {
 #if defined(__x86_64__)
-    case LineByteScan::avx512: skip_avx512<shortest>(skippable); return;
-    case LineByteScan::avx2: skip_avx2<shortest>(skippable); return;
-    case LineByteScan::sse2: skip_with<shortest>(line_bytes_sse2, skippable); return;
+    case LineByteScan::avx512: skip_avx512<shortest, held>(skippable); return;
+    case LineByteScan::avx2: skip_avx2<shortest, held>(skippable); return;
+    case LineByteScan::sse2: skip_with<shortest, held>(line_bytes_sse2, skippable); return;
 #endif
-    default: skip_with<shortest>(line_bytes_portable, skippable); return;
+    default: skip_with<shortest, held>(line_bytes_portable, skippable); return;
   }
 }
 
 #if defined(__x86_64__)
-template <size_t shortest, class Skippable>
+template <size_t shortest, char held, class Skippable>
 void TextStream::skip_avx2(Skippable& skippable) {
-  skip_with<shortest>(line_bytes_avx2, skippable);
+  skip_with<shortest, held>(line_bytes_avx2, skippable);
 }
 
-template <size_t shortest, class Skippable>
+template <size_t shortest, char held, class Skippable>
 void TextStream::skip_avx512(Skippable& skippable) {
-  skip_with<shortest>(line_bytes_avx512, skippable);
+  skip_with<shortest, held>(line_bytes_avx512, skippable);
 }
 #endif
 
-template <size_t shortest, class Skippable>
+template <size_t shortest, char held, class Skippable>
 bool TextStream::skip_feeds(uint64_t feeds, const char* base, const char*& line,
                             Skippable& skippable) {
   while (feeds != 0) {
@@ -232,18 +247,20 @@ bool TextStream::skip_feeds(uint64_t feeds, const char* base, const char*& line,
     feeds &= feeds - 1;
     const size_t length = static_cast<size_t>(feed - line) + 1;
     if (length - shortest > text_piece_max - shortest) return false;  // too short or too long
-    if (!skippable(line, length)) return false;
+    if (feed[1] == held || !skippable(line, length)) return false;
     line = feed + 1;
   }
   return true;
 }
 
-template <size_t shortest, class LineBytes, class Skippable>
+template <size_t shortest, char held, class LineBytes, class Skippable>
 void TextStream::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
   Skippable skippable = caller_skippable;  // a copy the compiler can keep in registers
   char* const buffer = buffer_;            // and the buffer, which skippable cannot move
   // 64 bytes at a time from multiples of 64 in the buffer; in the first
-  // word the bits before begin_ are cleared, in the last those from end_ on.
+  // word the bits before begin_ are cleared, in the last those from the
+  // last byte read on: a line that ends there is left for next_line(),
+  // since the byte after it is not yet known.
   size_t chunk = begin_ / 64 * 64;
   if (chunk >= end_) return;
   const size_t full_end = end_ / 64 * 64;  // chunks below this are whole
@@ -252,16 +269,17 @@ void TextStream::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
   // Two whole chunks at a time while they hold no carriage return and no
   // NUL: then their line feeds are all there is to walk, and each walk is
   // longer. The 45 MB benchmark ran 4% faster so than one chunk at a time
-  // with every special byte looked at; four at a time were no faster.
+  // with every special byte looked at; four at a time were no faster. A
+  // byte is read after them.
   uint64_t from = ~uint64_t{0} << (begin_ % 64);
-  while (chunk + 128 <= full_end) {
+  while (chunk + 128 <= full_end && chunk + 128 < end_) {
     const char* base = buffer + chunk;
     const LineBits low = line_bytes(base);
     const LineBits high = line_bytes(base + 64);
     const uint64_t low_feeds = low.feeds & from;
     if ((((low.special & from) ^ low_feeds) | (high.special ^ high.feeds)) != 0) break;
-    if (!skip_feeds<shortest>(low_feeds, base, line, skippable) ||
-        !skip_feeds<shortest>(high.feeds, base + 64, line, skippable)) {
+    if (!skip_feeds<shortest, held>(low_feeds, base, line, skippable) ||
+        !skip_feeds<shortest, held>(high.feeds, base + 64, line, skippable)) {
       begin_ = static_cast<size_t>(line - buffer);
       return;
     }
@@ -272,12 +290,13 @@ void TextStream::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
   // The rest one chunk at a time: the lines that end before the chunk's
   // first carriage return or NUL, and then a stop at the line that holds it.
   for (; chunk < end_; chunk += 64) {
-    const uint64_t valid = chunk < full_end ? from : from & ((uint64_t{1} << (end_ - chunk)) - 1);
+    const uint64_t valid =
+        chunk + 64 < end_ ? from : from & ((uint64_t{1} << (end_ - 1 - chunk)) - 1);
     const LineBits bits = line_bytes(buffer + chunk);
     uint64_t feeds = bits.feeds & valid;
     const uint64_t others = (bits.special & valid) ^ feeds;
     if (others != 0) feeds &= (others & (~others + 1)) - 1;  // the feeds before the first
-    if (!skip_feeds<shortest>(feeds, buffer + chunk, line, skippable) || others != 0) break;
+    if (!skip_feeds<shortest, held>(feeds, buffer + chunk, line, skippable) || others != 0) break;
     from = ~uint64_t{0};
   }
   begin_ = static_cast<size_t>(line - buffer);
