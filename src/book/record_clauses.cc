@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "book/diagnostics.h"
+#include "date/gregorian.h"
+#include "date/names.h"
 #include "datebook/repeats.h"
 #include "platform/format_text.h"
 
@@ -88,6 +91,75 @@ std::vector<std::string> clause_lines(const Clauses& clauses, const std::vector<
     lines.emplace_back(line, length);
   }
   return lines;
+}
+
+std::string iso_date(int32_t jdn) {
+  const CivilDate date = date_of_day_number(jdn - first_clause_jdn + 1);
+  return format("%04d-%02d-%02d", date.year, date.month, date.day);
+}
+
+// What is wrong with a clause, and how it is written.
+std::string clause_fault_text(ClauseFault fault, const std::string& clause) {
+  static const char* const forms =
+      "at 18:00 or at 18:00-19:30; from YYYY-MM-DD; until YYYY-MM-DD; N times; except "
+      "YYYY-MM-DD, YYYY-MM-DD; every N days, weeks, months or years; on Mon, Wed, Fri or on "
+      "weekdays; for N days; weekend: before, after, nearest or skip";
+  switch (fault) {
+    case ClauseFault::no_space:
+      return "an attribute line is '+', a space, then clauses separated by ';'";
+    case ClauseFault::empty:
+      return "an empty clause: between two ';', or after '+ ', there must be one";
+    case ClauseFault::unknown:
+      return format("'%s' is no clause (the clauses: %s)", clause.c_str(), forms);
+    case ClauseFault::malformed:
+      return format(
+          "'%s' does not read as a clause (the forms: %s; a date is of the years 1 "
+          "to 9999)",
+          clause.c_str(), forms);
+    case ClauseFault::repeated:
+      return format(
+          "'%s' is given again for this record: only except may come more than "
+          "once",
+          clause.c_str());
+    case ClauseFault::time_range:
+      return format("'%s' is no time of day: 00:00 to 23:59, 24-hour, the end after the start",
+                    clause.c_str());
+    case ClauseFault::zero_times: return "'0 times' is never: give 1 or more";
+    case ClauseFault::number_range:
+      return format("'%s' is out of range: every 1 to %d, 1 to %d times, for 1 to %d days",
+                    clause.c_str(), clause_every_max, clause_times_max, clause_span_max);
+    case ClauseFault::none: break;
+  }
+  return "";
+}
+
+std::string misfit_text(ClauseMisfit misfit, const RecordLine& record, const Clauses& c) {
+  switch (misfit) {
+    case ClauseMisfit::not_a_reminder:
+      return "clauses go with a reminder (R) only, not with a birthday or an event";
+    case ClauseMisfit::every_unfit:
+      return "'every N ...' steps a dated reminder in its repeat letter's unit: D days, W "
+             "weeks, M months, Y years (a rule such as R05SUN+2 or F takes none)";
+    case ClauseMisfit::on_unfit:
+      return "'on' gives the weekdays of a dated reminder of every day or week (repeat letter "
+             "D, W or F)";
+    case ClauseMisfit::start_not_on:
+      return format("the rule starts on a %s (%d %s %d), which is not among its 'on' days",
+                    english_weekday(weekday(record.year, record.month, record.day)), record.day,
+                    english_month(record.month), record.year);
+    case ClauseMisfit::from_on_dated:
+      return "'from' is for a rule without a date: this one starts on its date";
+    case ClauseMisfit::times_without_start:
+      return "'N times' counts from the rule's start: a rule without a date needs 'from'";
+    case ClauseMisfit::until_and_times: return "a rule takes 'until' or 'N times', not both";
+    case ClauseMisfit::until_before_start:
+      return format("'until %s' is before the rule's start", iso_date(c.until).c_str());
+    case ClauseMisfit::for_and_at: return "'for N days' and 'at' do not go together";
+    case ClauseMisfit::year_before_one:
+      return "clauses count the days from the year 1, and this rule starts before it";
+    case ClauseMisfit::none: break;
+  }
+  return "";
 }
 
 }  // namespace zorv

@@ -55,6 +55,16 @@ std::string shown_with_showing(const RecordLine& record, const std::string& text
 std::vector<std::string> clause_lines(const Clauses& clauses, const std::vector<int32_t>& excepts,
                                       bool& ok);
 
+/// "2027-01-06" for a day of the years 1 to 9999.
+std::string iso_date(int32_t jdn);
+
+/// What is wrong with a clause (its text as written), and the forms the
+/// clauses take.
+std::string clause_fault_text(ClauseFault fault, const std::string& clause);
+
+/// Why clauses do not go with their record.
+std::string misfit_text(ClauseMisfit misfit, const RecordLine& record, const Clauses& clauses);
+
 }  // namespace zorv
 
 #endif  // ZORV_BOOK_RECORD_CLAUSES_H

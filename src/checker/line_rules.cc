@@ -130,7 +130,7 @@ class LineChecker final : public PieceSink {
         diagnostics_.warning(file_, open.line_of[4], clauses_column,
                              format("the rule never falls on %s, so 'except' leaves nothing out "
                                     "there",
-                                    iso_day(day).c_str()));
+                                    iso_date(day).c_str()));
       }
     }
     if (context_.today_month == 0) return;
@@ -143,7 +143,7 @@ class LineChecker final : public PieceSink {
       diagnostics_.warning(
           file_, open.line_of[ended_until ? 2 : 3], clauses_column,
           ended_until ? format("this series ended on %s: ZORV never shows it again",
-                               iso_day(c.until).c_str())
+                               iso_date(c.until).c_str())
                       : format("all %d times of this series were before today: ZORV never shows "
                                "it again",
                                c.times));
@@ -172,79 +172,10 @@ class LineChecker final : public PieceSink {
     }
   }
 
-  static std::string iso_day(int32_t jdn) {
-    const CivilDate date = date_of_day_number(jdn - first_clause_jdn + 1);
-    return format("%04d-%02d-%02d", date.year, date.month, date.day);
-  }
-
   static std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-  }
-
-  // What is wrong with a clause, and how it is written.
-  static std::string clause_fault_text(ClauseFault fault, const std::string& clause) {
-    static const char* const forms =
-        "at 18:00 or at 18:00-19:30; from YYYY-MM-DD; until YYYY-MM-DD; N times; except "
-        "YYYY-MM-DD, YYYY-MM-DD; every N days, weeks, months or years; on Mon, Wed, Fri or on "
-        "weekdays; for N days; weekend: before, after, nearest or skip";
-    switch (fault) {
-      case ClauseFault::no_space:
-        return "an attribute line is '+', a space, then clauses separated by ';'";
-      case ClauseFault::empty:
-        return "an empty clause: between two ';', or after '+ ', there must be one";
-      case ClauseFault::unknown:
-        return format("'%s' is no clause (the clauses: %s)", clause.c_str(), forms);
-      case ClauseFault::malformed:
-        return format(
-            "'%s' does not read as a clause (the forms: %s; a date is of the years 1 "
-            "to 9999)",
-            clause.c_str(), forms);
-      case ClauseFault::repeated:
-        return format(
-            "'%s' is given again for this record: only except may come more than "
-            "once",
-            clause.c_str());
-      case ClauseFault::time_range:
-        return format("'%s' is no time of day: 00:00 to 23:59, 24-hour, the end after the start",
-                      clause.c_str());
-      case ClauseFault::zero_times: return "'0 times' is never: give 1 or more";
-      case ClauseFault::number_range:
-        return format("'%s' is out of range: every 1 to %d, 1 to %d times, for 1 to %d days",
-                      clause.c_str(), clause_every_max, clause_times_max, clause_span_max);
-      case ClauseFault::none: break;
-    }
-    return "";
-  }
-
-  static std::string misfit_text(ClauseMisfit misfit, const RecordLine& record, const Clauses& c) {
-    switch (misfit) {
-      case ClauseMisfit::not_a_reminder:
-        return "clauses go with a reminder (R) only, not with a birthday or an event";
-      case ClauseMisfit::every_unfit:
-        return "'every N ...' steps a dated reminder in its repeat letter's unit: D days, W "
-               "weeks, M months, Y years (a rule such as R05SUN+2 or F takes none)";
-      case ClauseMisfit::on_unfit:
-        return "'on' gives the weekdays of a dated reminder of every day or week (repeat letter "
-               "D, W or F)";
-      case ClauseMisfit::start_not_on:
-        return format("the rule starts on a %s (%d %s %d), which is not among its 'on' days",
-                      english_weekday(weekday(record.year, record.month, record.day)), record.day,
-                      english_month(record.month), record.year);
-      case ClauseMisfit::from_on_dated:
-        return "'from' is for a rule without a date: this one starts on its date";
-      case ClauseMisfit::times_without_start:
-        return "'N times' counts from the rule's start: a rule without a date needs 'from'";
-      case ClauseMisfit::until_and_times: return "a rule takes 'until' or 'N times', not both";
-      case ClauseMisfit::until_before_start:
-        return format("'until %s' is before the rule's start", iso_day(c.until).c_str());
-      case ClauseMisfit::for_and_at: return "'for N days' and 'at' do not go together";
-      case ClauseMisfit::year_before_one:
-        return "clauses count the days from the year 1, and this rule starts before it";
-      case ClauseMisfit::none: break;
-    }
-    return "";
   }
 
   void error(size_t offset, const std::string& message) {

@@ -6,10 +6,13 @@
 #include "book/dates.h"
 #include "book/diagnostics.h"
 #include "book/encoding.h"
+#include "book/record_clauses.h"
 #include "book/record_lines.h"
 #include "book/text.h"
+#include "date/gregorian.h"
 #include "date/names.h"
 #include "datebook/reader.h"
+#include "datebook/repeats.h"
 #include "platform/ascii.h"
 #include "platform/utf8.h"
 #include "writing/datebook_lines.h"
@@ -30,10 +33,13 @@ bool is_date_word(const std::string& word) {
 
 // The forms a reminder's day is written in, for a message.
 const char* const reminder_forms =
-    "write one of: 2027-03-14; every week from 2026-01-06; every 2 weeks from 2026-01-06; "
-    "every month from 2026-01-15; second Sunday of May (first to fifth, last, second-to-last); "
-    "last Friday of every month; every Monday; every Sunday of December; day 1 of every month; "
-    "last day of every month; Easter, Easter+49, Easter-2";
+    "write one of: 2027-03-14; every day from 2027-01-04; every weekday from 2027-01-04; "
+    "every 10 days from 2027-01-04; every week from 2026-01-06; every 3 weeks from 2026-01-06; "
+    "every Mon, Wed, Fri from 2027-01-04; every month from 2026-01-15; every 3 months from "
+    "2026-01-15; every year from 2027-03-14; second Sunday of May (first to fifth, last, "
+    "second-to-last); last Friday of every month; every Monday; every Sunday of December; day 1 "
+    "of every month; last day of every month; Easter, Easter+49, Easter-2 (see zorvbook add "
+    "--help)";
 
 std::vector<std::string> words_of(const std::string& text) {
   std::vector<std::string> words;
@@ -71,11 +77,41 @@ int32_t ordinal_of(const std::string& word) {
 
 }  // namespace
 
-Outcome parse_reminder_day(const std::string& when, RecordLine& record) {
-  const std::vector<std::string> w = words_of(when);
+Outcome parse_reminder_day(const std::string& when, RecordLine& record, Clauses& clauses) {
+  std::vector<std::string> w = words_of(when);
   const std::string refused = "'" + when + "' is not a reminder's day: " + reminder_forms;
   ReminderRule rule{};
   record.month = record.day = record.year = 0;
+  // "every Mon, Wed, Fri from DATE": the weekdays as one list.
+  uint8_t on = 0;
+  if (w.size() >= 4 && w[0] == "every" && w[w.size() - 2] == "from") {
+    std::string list;
+    for (size_t i = 1; i + 2 < w.size(); ++i) list += w[i] + ",";
+    bool all_weekdays = true;
+    for (size_t at = 0; at < list.size(); at = list.find(',', at) + 1) {
+      const std::string name = list.substr(at, list.find(',', at) - at);
+      if (name.empty()) continue;
+      const int32_t weekday = weekday_of_name(name);
+      if (weekday < 0) all_weekdays = false;
+      if (weekday >= 0) on = static_cast<uint8_t>(on | 1u << weekday);
+    }
+    if (all_weekdays && on != 0) w = {"every", "weekdays-on", "from", w.back()};
+  }
+  const auto every = [&clauses](int32_t n, char unit) {
+    if (n <= 1) return;
+    clauses.given = static_cast<uint16_t>(clauses.given | clause_every);
+    clauses.every = n;
+    clauses.every_unit = unit;
+  };
+  const auto on_days = [&clauses](uint8_t days) {
+    clauses.given = static_cast<uint16_t>(clauses.given | clause_on);
+    clauses.on = days;
+  };
+  const auto step_of = [](const std::string& word) {
+    return word.size() <= 4 && std::all_of(word.begin(), word.end(), is_ascii_digit)
+               ? field_to_int(word.data(), word.size())
+               : 0;
+  };
   const auto dated = [&](const std::string& text, char repeat) {
     WrittenDate date;
     if (const Outcome problem = parse_record_date(text, date); !problem.is_ok()) {
@@ -110,10 +146,21 @@ Outcome parse_reminder_day(const std::string& when, RecordLine& record) {
   } else if (w.size() == 1) {
     problem = dated(w[0], ' ');
   } else if (w.size() == 4 && w[0] == "every" && w[2] == "from" &&
-             (w[1] == "week" || w[1] == "month")) {
-    problem = dated(w[3], w[1] == "week" ? 'W' : 'M');
+             (w[1] == "day" || w[1] == "week" || w[1] == "month" || w[1] == "year")) {
+    problem = dated(w[3], static_cast<char>(w[1][0] - 'a' + 'A'));
+  } else if (w.size() == 4 && w[0] == "every" && w[1] == "weekday" && w[2] == "from") {
+    problem = dated(w[3], 'D');
+    on_days(0x3E);
+  } else if (w.size() == 4 && w[0] == "every" && w[1] == "weekdays-on" && w[2] == "from") {
+    problem = dated(w[3], 'W');
+    on_days(on);
   } else if (w.size() == 5 && w[0] == "every" && w[1] == "2" && w[2] == "weeks" && w[3] == "from") {
     problem = dated(w[4], 'F');
+  } else if (w.size() == 5 && w[0] == "every" && step_of(w[1]) >= 1 && w[3] == "from" &&
+             (w[2] == "days" || w[2] == "weeks" || w[2] == "months" || w[2] == "years")) {
+    const char unit = static_cast<char>(w[2][0] - 'a' + 'A');
+    problem = dated(w[4], unit);
+    every(step_of(w[1]), unit);
   } else if (w.size() >= 2 && w[0] == "every" && weekday_of_name(w[1]) >= 0 &&
              (w.size() == 2 || (w.size() == 4 && w[2] == "of" && month_of_name(w[3]) != 0))) {
     rule.form = RuleForm::weekday;
@@ -152,6 +199,52 @@ Outcome parse_reminder_day(const std::string& when, RecordLine& record) {
   return Outcome::done();
 }
 
+Outcome parse_clock_time(const std::string& text, int32_t& start, int32_t& end) {
+  std::string t;
+  for (const char c : text) {
+    if (c != ' ') t += to_ascii_lower(c);
+  }
+  const std::string refused = "'" + text +
+                              "' is not a time of day: write 18:00, 6pm or 6:30pm, or a span "
+                              "such as 18:00-19:30";
+  const auto one = [&](const std::string& part, int32_t& minute) {
+    std::string digits = part;
+    int32_t half = -1;  // 0 am, 12 pm
+    if (digits.size() > 2 && (digits.ends_with("am") || digits.ends_with("pm"))) {
+      half = digits.ends_with("pm") ? 12 : 0;
+      digits.resize(digits.size() - 2);
+    }
+    const size_t colon = digits.find(':');
+    const std::string hours = digits.substr(0, colon);
+    const std::string minutes = colon == std::string::npos ? "" : digits.substr(colon + 1);
+    const auto all_digits = [](const std::string& x) {
+      return !x.empty() && std::all_of(x.begin(), x.end(), is_ascii_digit);
+    };
+    if (!all_digits(hours) || hours.size() > 2) return false;
+    if (colon != std::string::npos && (minutes.size() != 2 || !all_digits(minutes))) return false;
+    if (colon == std::string::npos && half < 0) return false;  // "6" alone
+    int32_t hour = field_to_int(hours.data(), hours.size());
+    const int32_t minute_of_hour = minutes.empty() ? 0 : field_to_int(minutes.data(), 2);
+    if (half >= 0) {
+      if (hour < 1 || hour > 12) return false;
+      hour = hour % 12 + half;
+    }
+    if (hour > 23 || minute_of_hour > 59) return false;
+    minute = hour * 60 + minute_of_hour;
+    return true;
+  };
+  const size_t dash = t.find('-');
+  end = -1;
+  if (!one(t.substr(0, dash), start)) return Outcome::refusal(refused);
+  if (dash != std::string::npos) {
+    if (!one(t.substr(dash + 1), end)) return Outcome::refusal(refused);
+    if (end <= start) {
+      return Outcome::refusal("'" + text + "': the end of a time must be after its start");
+    }
+  }
+  return Outcome::done();
+}
+
 Outcome check_add_text(const std::string& text) {
   if (text.find_first_not_of(' ') == std::string::npos)
     return Outcome::refusal("give the text of the line");
@@ -180,14 +273,130 @@ Outcome check_add_text(const std::string& text) {
   return Outcome::done();
 }
 
+namespace {
+
+// The clause options of a reminder, into its clauses; refused with why
+// they do not read, or do not go with its day.
+Outcome apply_clause_options(const std::vector<std::pair<std::string, std::string>>& options,
+                             AddRequest& request) {
+  Clauses& c = request.clauses;
+  const auto give = [&c](ClauseBit bit, const std::string& name) {
+    if (c.has(bit) && bit != clause_except) {
+      return Outcome::refusal(name + " is given twice");
+    }
+    c.given = static_cast<uint16_t>(c.given | bit);
+    return Outcome::done();
+  };
+  const auto date_of = [](const std::string& name, const std::string& value, int32_t& jdn) {
+    int32_t year, month, day;
+    if (!read_iso_date(value.data(), value.size(), year, month, day)) {
+      return Outcome::refusal(name + " " + value +
+                              ": write the date YYYY-MM-DD, of the years 1 to 9999");
+    }
+    jdn = julian_day_number(year, month, day);
+    return Outcome::done();
+  };
+  const auto number_of = [](const std::string& name, std::string value, int32_t low, int32_t high,
+                            int32_t& n) {
+    if (value.ends_with(" days")) value.resize(value.size() - 5);
+    if (value.ends_with(" times")) value.resize(value.size() - 6);
+    if (value.empty() || value.size() > 5 ||
+        !std::all_of(value.begin(), value.end(), is_ascii_digit) ||
+        (n = field_to_int(value.data(), value.size())) < low || n > high) {
+      return Outcome::refusal(
+          format("%s %s: give a number from %d to %d", name.c_str(), value.c_str(), low, high));
+    }
+    return Outcome::done();
+  };
+  for (const auto& [name, value] : options) {
+    Outcome problem = Outcome::done();
+    if (name == "--at") {
+      int32_t start, end;
+      problem = parse_clock_time(value, start, end);
+      if (problem.is_ok()) problem = give(clause_at, name);
+      c.start_minute = static_cast<int16_t>(start);
+      c.end_minute = static_cast<int16_t>(end);
+    } else if (name == "--from") {
+      problem = date_of(name, value, c.from);
+      if (problem.is_ok()) problem = give(clause_from, name);
+    } else if (name == "--until") {
+      problem = date_of(name, value, c.until);
+      if (problem.is_ok()) problem = give(clause_until, name);
+    } else if (name == "--times") {
+      problem = number_of(name, value, 1, clause_times_max, c.times);
+      if (problem.is_ok()) problem = give(clause_times, name);
+    } else if (name == "--except") {
+      int32_t day;
+      problem = date_of(name, value, day);
+      if (problem.is_ok()) {
+        give(clause_except, name);
+        if (std::find(request.excepts.begin(), request.excepts.end(), day) ==
+            request.excepts.end()) {
+          request.excepts.push_back(day);
+        }
+      }
+    } else if (name == "--for") {
+      int32_t days;
+      problem = number_of(name, value, 1, clause_span_max, days);
+      c.span = static_cast<int16_t>(days);
+      if (problem.is_ok()) problem = give(clause_for, name);
+    } else if (name == "--weekend") {
+      const std::string move = ascii_lower(value);
+      c.weekend = move == "before"    ? WeekendMove::before
+                  : move == "after"   ? WeekendMove::after
+                  : move == "nearest" ? WeekendMove::nearest
+                  : move == "skip"    ? WeekendMove::skip
+                                      : WeekendMove::none;
+      problem = c.weekend == WeekendMove::none
+                    ? Outcome::refusal("--weekend " + value + ": before, after, nearest or skip")
+                    : give(clause_weekend, name);
+    }
+    if (!problem.is_ok()) return problem;
+  }
+  std::sort(request.excepts.begin(), request.excepts.end());
+  if (const ClauseMisfit misfit = clause_misfit(request.record, c); misfit != ClauseMisfit::none) {
+    return Outcome::refusal(misfit_text(misfit, request.record, c) + " (see zorvbook add --help)");
+  }
+  ExceptList none;
+  for (const int32_t day : request.excepts) {
+    if (!reminder_occurs_on(request.record, c, none, day)) {
+      return Outcome::refusal("--except " + iso_date(day) + ": the reminder never falls on it");
+    }
+  }
+  return Outcome::done();
+}
+
+}  // namespace
+
 Outcome parse_add(const std::vector<std::string>& words, AddRequest& request) {
   request = AddRequest{};
   std::vector<std::string> rest;  // the words that are not options, in order
   bool hide_year = false, options_over = false, into_given = false;
+  // The clause options, each as its name and value, in order.
+  std::vector<std::pair<std::string, std::string>> clause_options;
+  static const char* const clause_option_names[] = {"--at",     "--from", "--until",  "--times",
+                                                    "--except", "--for",  "--weekend"};
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
+    const auto clause_option = [&word]() -> std::string {
+      for (const char* name : clause_option_names) {
+        const std::string n = name;
+        if (word == n || word.starts_with(n + "=")) return n;
+      }
+      return "";
+    };
     if (options_over || word.size() < 2 || word[0] != '-' || is_date_word(word)) {
       rest.push_back(word);
+    } else if (const std::string name = clause_option(); !name.empty()) {
+      std::string value;
+      if (word.size() > name.size()) {
+        value = word.substr(name.size() + 1);
+      } else if (i + 1 < words.size()) {
+        value = words[++i];
+      } else {
+        return Outcome::refusal(name + " needs a value (see zorvbook add --help)");
+      }
+      clause_options.emplace_back(name, value);
     } else if (word == "--") {
       options_over = true;
     } else if (word == "--into") {
@@ -218,7 +427,13 @@ Outcome parse_add(const std::vector<std::string>& words, AddRequest& request) {
   if (kind == "message") {
     request.message = true;
     if (hide_year) return Outcome::refusal("--hide-year is for birthdays");
+    if (!clause_options.empty()) {
+      return Outcome::refusal(clause_options[0].first + " is for reminders");
+    }
   } else if (kind == "birthday" || kind == "event") {
+    if (!clause_options.empty()) {
+      return Outcome::refusal(clause_options[0].first + " is for reminders");
+    }
     if (rest.size() < 2)
       return Outcome::refusal("give the date of the " + kind + ": YYYY-MM-DD or --MM-DD");
     if (hide_year && kind == "event") return Outcome::refusal("--hide-year is for birthdays");
@@ -235,7 +450,11 @@ Outcome parse_add(const std::vector<std::string>& words, AddRequest& request) {
                               reminder_forms);
     }
     request.record = new_record(EntryKind::reminder, 0, 0, 0, "");
-    if (Outcome problem = parse_reminder_day(rest[1], request.record); !problem.is_ok()) {
+    if (Outcome problem = parse_reminder_day(rest[1], request.record, request.clauses);
+        !problem.is_ok()) {
+      return problem;
+    }
+    if (Outcome problem = apply_clause_options(clause_options, request); !problem.is_ok()) {
       return problem;
     }
     text_from = 2;
@@ -253,6 +472,9 @@ Outcome parse_add(const std::vector<std::string>& words, AddRequest& request) {
   } else {
     set_record_text(request.record, text.data(), text.size());
     write_record_line(request.record, line, sizeof line);
+    bool written = true;
+    request.clause_lines = clause_lines(request.clauses, request.excepts, written);
+    if (!written) return Outcome::refusal("the clauses cannot be written");
   }
   request.line = line;
   if (request.line.empty()) return Outcome::refusal("the line cannot be written");
@@ -292,21 +514,48 @@ Outcome add_line(const AddRequest& request, bool& already_there) {
       }
       line = line_of(record);
     }
-    PieceVisitor reader([&](const char* piece, size_t length, Place) {
+    // The same record, and the attribute lines below it.
+    bool same = false;
+    size_t same_line = 0;
+    std::vector<std::string> clauses_there;
+    const auto judge = [&] {
+      if (!same) return;
+      same = false;
+      if (clauses_there == request.clause_lines)
+        already_there = true;
+      else if (why.empty())
+        why = format("line %zu", same_line);
+    };
+    PieceVisitor reader([&](const char* piece, size_t length, Place place) {
       RecordLine there;
+      if (same && is_clause_line(piece, length)) {
+        clauses_there.emplace_back(piece,
+                                   length > 0 && piece[length - 1] == '\n' ? length - 1 : length);
+        return true;
+      }
+      judge();
       if (request.message) {
         const char* text;
         const size_t text_length = message_text(piece, length, text);
         std::string_view found(text, text_length);
         if (!found.empty() && found.back() == '\n') found.remove_suffix(1);
         already_there = line_kind(piece[0]) == EntryKind::message && found == message;
-      } else if (read_record_line(piece, length, there)) {
-        already_there = same_record(there, record);
+      } else if (read_record_line(piece, length, there) && same_record(there, record)) {
+        same = true;
+        same_line = place.line;
+        clauses_there.clear();
       }
       return !already_there;
     });
     read_pieces(old_bytes.data(), old_bytes.size(), reader);
-    bytes = already_there ? old_bytes : with_lines_added(old_bytes, {line});
+    judge();
+    if (!already_there && !why.empty()) {
+      return Outcome::refusal(request.into + " holds this reminder already, at " + why +
+                              ", with other clauses: change them there");
+    }
+    std::vector<std::string> lines{line};
+    lines.insert(lines.end(), request.clause_lines.begin(), request.clause_lines.end());
+    bytes = already_there ? old_bytes : with_lines_added(old_bytes, lines);
     return Outcome::done();
   });
 }

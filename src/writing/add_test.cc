@@ -96,6 +96,90 @@ TEST(Add, LinesWrittenAndRefused) {
   EXPECT_EQ(request.line, "S01012000 x");
 }
 
+// A reminder's words with clauses: the record line and the attribute
+// lines below it, in the canonical form ZORV reads back.
+TEST(Add, RemindersWithClauses) {
+  struct Case {
+    Words words;
+    std::vector<std::string> lines;  // the record line, then its clause lines; none when refused
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {{"reminder", "every day from 2027-01-04", "Walk"}, {"R01042027DWalk"}, ""},
+      {{"reminder", "every weekday from 2027-01-04", "--at", "9am", "Standup"},
+       {"R01042027DStandup", "+ at 09:00; on weekdays"},
+       ""},
+      {{"reminder", "every 10 days from 2027-01-04", "--times=5", "Water"},
+       {"R01042027DWater", "+ 5 times; every 10 days"},
+       ""},
+      {{"reminder", "every 3 weeks from 2027-01-06", "Choir"},
+       {"R01062027WChoir", "+ every 3 weeks"},
+       ""},
+      {{"reminder", "every 2 weeks from 2027-01-06", "Choir"}, {"R01062027FChoir"}, ""},
+      {{"reminder", "every 3 months from 2027-01-15", "Filter"},
+       {"R01152027MFilter", "+ every 3 months"},
+       ""},
+      {{"reminder", "every Mon, Wed,fri from 2027-01-04", "--at", "6:30 pm-7:30pm", "--until",
+        "2027-03-31", "--except", "2027-01-20", "--except", "2027-01-11", "Yoga"},
+       {"R01042027WYoga", "+ at 18:30-19:30; until 2027-03-31; on Mon, Wed, Fri",
+        "+ except 2027-01-11, 2027-01-20"},
+       ""},
+      {{"reminder", "every year from 2024-02-29", "--times", "3", "Leap"},
+       {"R02292024YLeap", "+ 3 times"},
+       ""},
+      {{"reminder", "every 2 years from 2027-03-14", "Census"},
+       {"R03142027YCensus", "+ every 2 years"},
+       ""},
+      {{"reminder", "day 15 of every month", "--weekend", "before", "Payday"},
+       {"R**15     Payday", "+ weekend: before"},
+       ""},
+      {{"reminder", "every Monday", "--from", "2027-01-04", "--times", "3", "Bins"},
+       {"R**MON    Bins", "+ from 2027-01-04; 3 times"},
+       ""},
+      {{"reminder", "2027-07-10", "--for", "4", "Holiday"},
+       {"R07102027 Holiday", "+ for 4 days"},
+       ""},
+      {{"reminder", "every Monday", "--at", "12am", "x"}, {"R**MON    x", "+ at 00:00"}, ""},
+      {{"reminder", "every Monday", "--at", "12:30pm", "x"}, {"R**MON    x", "+ at 12:30"}, ""},
+      {{"reminder", "every Monday", "--at", "25:00", "x"}, {}, "not a time of day"},
+      {{"reminder", "every Monday", "--at", "6", "x"}, {}, "not a time of day"},
+      {{"reminder", "every Monday", "--at", "19:00-18:00", "x"}, {}, "after its start"},
+      {{"reminder", "every Monday", "--times", "3", "x"}, {}, "needs 'from'"},
+      {{"reminder", "every Mon, Fri from 2027-01-06", "x"}, {}, "starts on a Wednesday"},
+      {{"reminder", "every week from 2027-01-06", "--until", "2027-03-01", "--times", "2", "x"},
+       {},
+       "not both"},
+      {{"reminder", "2027-07-10", "--for", "2", "--at", "10:00", "x"}, {}, "do not go together"},
+      {{"reminder", "every week from 2027-01-06", "--except", "2027-01-07", "x"},
+       {},
+       "never falls on it"},
+      {{"reminder", "every week from 2027-01-06", "--at", "9:00", "--at", "10:00", "x"},
+       {},
+       "given twice"},
+      {{"reminder", "every week from 2027-01-06", "--weekend", "later", "x"},
+       {},
+       "before, after, nearest or skip"},
+      {{"reminder", "every week from 2027-01-06", "--for", "0", "x"}, {}, "from 1 to 366"},
+      {{"reminder", "every week from 2027-01-06", "--until", "2027-02-30", "x"}, {}, "YYYY-MM-DD"},
+      {{"event", "2000-01-01", "--at", "10:00", "x"}, {}, "--at is for reminders"},
+      {{"message", "--until", "2027-01-01", "x"}, {}, "--until is for reminders"},
+  };
+  for (const Case& c : cases) {
+    Words words = {"--into", "family.own"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    AddRequest request;
+    const std::string problem = parse_add(words, request).message;
+    if (c.lines.empty()) {
+      EXPECT_NE(problem.find(c.refusal), std::string::npos) << c.words.back() << ": " << problem;
+      continue;
+    }
+    EXPECT_EQ(problem, "") << c.lines[0];
+    std::vector<std::string> lines{request.line};
+    lines.insert(lines.end(), request.clause_lines.begin(), request.clause_lines.end());
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 // Into a file: made when missing, in its line ends; a line it holds
 // already is not written again; what import refuses, add refuses.
 TEST(Add, IntoAFile) {
@@ -138,6 +222,21 @@ TEST(Add, IntoAFile) {
     EXPECT_EQ(add(refused).rfind("refused: ", 0), 0u) << refused[1] << ": " << add(refused);
   }
   EXPECT_EQ(add({"--into", dir.at("garden.Apr"), "event", "--04-01", "Sow"}), "written");
+
+  // A reminder with clauses is written with its attribute lines; the same
+  // again is there already, and with other clauses it is refused.
+  const std::string yoga = dir.at("yoga.own");
+  const Words with_clauses = {"--into", yoga,    "reminder", "every week from 2027-01-04",
+                              "--at",   "18:00", "Yoga"};
+  EXPECT_EQ(add(with_clauses), "written");
+  EXPECT_EQ(add({"--into", yoga, "message", "hi"}), "written");
+  EXPECT_EQ(file_bytes(yoga), "R01042027WYoga\n+ at 18:00\n!         hi\n");
+  EXPECT_EQ(add(with_clauses, &there), "unchanged");
+  EXPECT_TRUE(there);
+  EXPECT_EQ(
+      add({"--into", yoga, "reminder", "every week from 2027-01-04", "Yoga"}).rfind("refused: ", 0),
+      0u);
+  EXPECT_EQ(file_bytes(yoga), "R01042027WYoga\n+ at 18:00\n!         hi\n");
 }
 
 }  // namespace

@@ -21,16 +21,30 @@ void declare_options(CLI::App& command, Options& options) {
       "  zorvbook add --into FILE message TEXT...\n"
       "  zorvbook add --into FILE reminder WHEN TEXT...\n"
       "\n"
-      "WHEN, one argument: 2027-03-14 (once), 'every week from 2026-01-06', 'every 2 weeks\n"
-      "from 2026-01-06', 'every month from 2026-01-15', 'second Sunday of May' (first to\n"
-      "fifth, last, second-to-last), 'last Friday of every month', 'every Monday', 'every\n"
-      "Sunday of December', 'day 1 of every month', 'last day of every month', Easter,\n"
-      "Easter+49, Easter-2\n"
+      "WHEN, one argument: 2027-03-14 (once), 'every day from 2027-01-04', 'every weekday\n"
+      "from 2027-01-04', 'every 10 days from 2027-01-04', 'every week from 2026-01-06',\n"
+      "'every 3 weeks from 2026-01-06', 'every Mon, Wed, Fri from 2027-01-04', 'every month\n"
+      "from 2026-01-15', 'every 3 months from 2026-01-15', 'every year from 2027-03-14',\n"
+      "'every 2 years from 2027-03-14', 'second Sunday of May' (first to fifth, last,\n"
+      "second-to-last), 'last Friday of every month', 'every Monday', 'every Sunday of\n"
+      "December', 'day 1 of every month', 'last day of every month', Easter, Easter+49,\n"
+      "Easter-2\n"
       "\n"
       "Options, anywhere among the words (-- ends them):\n"
       "  --into FILE, --into=FILE  The datebook file to write into (made when missing)\n"
       "  --hide-year               For a birthday: ZORV shows it without its year (column 10 "
-      "is C)");
+      "is C)\n"
+      "\n"
+      "For a reminder, each written as a clause on a '+' line below it:\n"
+      "  --at TIME                 A time of day, or a span of one: 18:00, 6pm, 6:30 pm,\n"
+      "                            18:00-19:30 (written 24-hour)\n"
+      "  --from DATE               The first day a rule without a date falls on\n"
+      "  --until DATE              The last day it falls on\n"
+      "  --times N                 It falls N times from its start, then ends\n"
+      "  --except DATE             A day it is not shown; again for more\n"
+      "  --for N                   Each time, it lasts N days\n"
+      "  --weekend MOVE            Off a Saturday or Sunday: before (to Friday), after (to\n"
+      "                            Monday), nearest, or skip");
   options.command = &command;
 }
 
@@ -51,7 +65,9 @@ int run(const Options& options, Terminal& terminal) {
     terminal.say(request.into + " holds it already: " + request.line);
     return 0;
   }
-  terminal.write(request.line + "\n");
+  std::string written = request.line + "\n";
+  for (const std::string& line : request.clause_lines) written += line + "\n";
+  terminal.write(written);
   return 0;
 }
 
