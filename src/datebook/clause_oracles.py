@@ -8,9 +8,13 @@ upcoming lists each reminder on exactly the days the oracle gives, with its
 time and the day of its span; and ZORV itself, run on days of those years,
 shows exactly those entries in its order (untimed first, then by time).
 
-usage: clause_oracles.py ZORV ZORVBOOK
+and the export read by python3-icalendar and dateutil, and by ical.js (the
+npm registry's, where ICAL_JS names its ical.es5.cjs and node is there).
+
+usage: clause_oracles.py ZORV ZORVBOOK [ICAL_JS]
 """
 import datetime
+import json
 import os
 import random
 import shutil
@@ -20,6 +24,8 @@ import tempfile
 
 from dateutil import rrule
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+ICAL_JS = None
 DAY = datetime.timedelta(days=1)
 FIRST = datetime.date(2026, 1, 1)
 LAST = datetime.date(2029, 12, 31)
@@ -285,8 +291,50 @@ def remind_days(lines, work):
     return days
 
 
+def calendar_events(calendar):
+    """Summary to (start days in the years, span in days, time) of each
+    event, by python3-icalendar and dateutil's rrulestr and rruleset."""
+    import icalendar
+    events = {}
+    for event in icalendar.Calendar.from_ical(calendar).walk("VEVENT"):
+        start = event.decoded("DTSTART")
+        timed = isinstance(start, datetime.datetime)
+        first = start if timed else at_midnight(start)
+        span = 1
+        if not timed and event.get("DTEND") is not None:
+            span = (event.decoded("DTEND") - start).days
+        time = None
+        if timed:
+            end = event.decoded("DTEND") if event.get("DTEND") is not None else None
+            time = (start.hour * 60 + start.minute,
+                    end.hour * 60 + end.minute if end is not None else None)
+        days = rrule.rruleset()
+        if event.get("RRULE") is not None:
+            days.rrule(rrule.rrulestr(event.get("RRULE").to_ical().decode(), dtstart=first))
+        listed = []
+        for name in ("RDATE", "EXDATE"):
+            values = event.get(name)
+            if values is None:
+                continue
+            for value in values if isinstance(values, list) else [values]:
+                for d in value.dts:
+                    day = d.dt if isinstance(d.dt, datetime.datetime) else at_midnight(d.dt)
+                    (days.rdate if name == "RDATE" else days.exdate)(day)
+                    listed.append(name)
+        if event.get("RRULE") is None and "RDATE" not in listed:
+            days.rdate(first)
+        found = {d.date() for d in days.between(at_midnight(FIRST),
+                                                 datetime.datetime.combine(LAST, datetime.time.max),
+                                                 inc=True)}
+        events[str(event.get("SUMMARY"))] = (found, span, time)
+    return events
+
+
 def main():
+    global ICAL_JS
     zorv, zorvbook = sys.argv[1], sys.argv[2]
+    if len(sys.argv) > 3 and os.path.exists(sys.argv[3]) and shutil.which("node"):
+        ICAL_JS = os.path.abspath(sys.argv[3])
     failures = []
     for seed in (20270102, 1, 2, 3, 11):
         compare(zorv, zorvbook, random.Random(seed), failures)
@@ -295,8 +343,10 @@ def main():
             print(failure)
         print("%d disagreements" % len(failures))
         return 1
-    print("5 x 160 reminders with clauses agree with dateutil%s over four years, and ZORV with "
-          "them" % (" and remind" if shutil.which("remind") else ""))
+    print("5 x 160 reminders with clauses agree with dateutil%s over four years, their export "
+          "with dateutil%s, and ZORV with them" % (
+              " and remind" if shutil.which("remind") else "",
+              " and ical.js" if ICAL_JS else " (ical.js not there: not checked)"))
     return 0
 
 
@@ -338,6 +388,48 @@ def compare(zorv, zorvbook, rng, failures):
                 if reminded.get(rule.tag, set()) != oracle:
                     failures.append("%s: remind and dateutil differ on %s" %
                                     (line, sorted(reminded.get(rule.tag, set()) ^ oracle)[:4]))
+
+        # zorvbook export, read by python3-icalendar and expanded by
+        # dateutil: each reminder's days, span and time.
+        exported = subprocess.run([zorvbook, "export", library], capture_output=True, check=True,
+                                  env=dict(os.environ, SOURCE_DATE_EPOCH="1767225600")).stdout
+        in_calendar = calendar_events(exported)
+        for rule in rules:
+            days = {d for d in rule.starts() if FIRST <= d <= LAST}
+            oracle = (days, rule.span, rule.time) if days else None
+            got = in_calendar.get(rule.tag)
+            if got is not None and not got[0]:
+                got = None
+            if got != oracle:
+                failures.append("%s: the export gives %s, the oracle %s" % (
+                    " / ".join(rule.lines()),
+                    None if got is None else (sorted(got[0] ^ days)[:4], got[1:]),
+                    None if oracle is None else oracle[1:]))
+
+        # The same export read by ical.js, as calendar web clients read it.
+        if ICAL_JS:
+            path = os.path.join(work, "export.ics")
+            with open(path, "wb") as out:
+                out.write(exported)
+            listed = subprocess.run(
+                ["node", os.path.join(HERE, "..", "exchange", "icaljs_days.cjs"), ICAL_JS, path,
+                 FIRST.isoformat(), LAST.isoformat()],
+                capture_output=True, text=True, check=True, timeout=120).stdout
+            by_ical_js = {}
+            for line in listed.splitlines():
+                event = json.loads(line)
+                days = {datetime.date.fromisoformat(d) for d in event["days"]}
+                time = None if event["time"] is None else (event["time"], event["end"])
+                by_ical_js[event["summary"]] = (days, event["span"], time) if days else None
+            for rule in rules:
+                days = {d for d in rule.starts() if FIRST <= d <= LAST}
+                oracle = (days, rule.span, rule.time) if days else None
+                got = by_ical_js.get(rule.tag)
+                if got != oracle:
+                    failures.append("%s: ical.js gives %s, the oracle %s" % (
+                        " / ".join(rule.lines()),
+                        None if got is None else (sorted(got[0] ^ days)[:4], got[1:]),
+                        None if oracle is None else oracle[1:]))
 
         # ZORV itself, on a day in every eleven and on the days around each
         # weekend move and span.

@@ -3,12 +3,14 @@
 #include <libical/ical.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
 #include "book/inputs.h"
+#include "book/record_clauses.h"
 #include "book/record_lines.h"
 #include "book/text.h"
 #include "date/gregorian.h"
@@ -16,6 +18,7 @@
 #include "datebook/format.h"
 #include "datebook/library.h"
 #include "datebook/reader.h"
+#include "datebook/repeats.h"
 #include "exchange/zorv_properties.h"
 #include "platform/utf8.h"
 #include "version.h"
@@ -33,6 +36,7 @@ struct ExportRecord {
   bool hide_year;
   std::string text;
   std::string day_key;  // the record's kind and day as written (record_day())
+  std::string clauses;  // a reminder's attribute lines, each with a line feed
 };
 
 uint64_t fnv1a(std::string_view bytes) {
@@ -46,7 +50,7 @@ uint64_t fnv1a(std::string_view bytes) {
 uint64_t content_hash(const ExportRecord& record) {
   return fnv1a(
       format("%s%d%c|", record.day_key.c_str(), record.year, record.hide_year ? 'C' : ' ') +
-      record.text);
+      record.text + (record.clauses.empty() ? "" : "|" + record.clauses));
 }
 
 // What an event is known by in a calendar that holds it: the record's kind
@@ -173,6 +177,8 @@ std::string reminder_rrule(const RecordLine& reminder, int32_t file_month) {
       text = rule.repeat == 'W'   ? "FREQ=WEEKLY"
              : rule.repeat == 'F' ? "FREQ=WEEKLY;INTERVAL=2"
              : rule.repeat == 'M' ? "FREQ=MONTHLY"
+             : rule.repeat == 'D' ? "FREQ=DAILY"
+             : rule.repeat == 'Y' ? "FREQ=YEARLY"
                                   : "";
       break;
     case RuleForm::nth_weekday:
@@ -258,6 +264,168 @@ std::string reminder_event_text(const RecordLine& reminder, const ExportRecord& 
   // The rule as the line writes it, for import to read back the line as it
   // was (Easter's dates are no rule a calendar knows).
   add_zorv_property(event, zorv_rule_property, record.day_key.substr(1));
+  return text_and_free(event);
+}
+
+icaltimetype at_time(icaltimetype date, int32_t minute) {
+  date.is_date = 0;
+  date.hour = minute / 60;
+  date.minute = minute % 60;
+  date.second = 0;
+  return date;
+}
+
+icaltimetype date_of_jdn(int32_t jdn) {
+  const CivilDate date = date_of_day_number(jdn - first_clause_jdn + 1);
+  return date_of(date.year, date.month, date.day);
+}
+
+// The first day from jdn on that one of the reminder's showings starts on,
+// looked for over four centuries; 0 for none.
+int32_t first_start(const RecordLine& reminder, const RecordClauses& clauses, int32_t jdn,
+                    int32_t file_month) {
+  for (int32_t day = jdn; day < jdn + 146097; ++day) {
+    if (clauses.clauses.has(clause_until) && day > clauses.clauses.until + 2) return 0;
+    if (reminder_starts_on(reminder, clauses.clauses, clauses.excepts, day) &&
+        (file_month == 0 || date_of_day_number(day - first_clause_jdn + 1).month == file_month)) {
+      return day;
+    }
+  }
+  return 0;
+}
+
+// A reminder with clauses as an event, with its line ends; "" with why in
+// left_out when iCalendar cannot hold it. The rule with its step, weekdays,
+// end and except days as an RRULE; a weekend move, Easter and a month
+// file's rule whose move leaves its month as the days they give (the next
+// easter_years years of them); the time or the span in DTSTART and DTEND.
+std::string clause_event_text(const RecordLine& reminder, const RecordClauses& clauses,
+                              const ExportRecord& record, int32_t file_month,
+                              const std::string& uid, const std::string& stamp, int32_t stamp_year,
+                              std::string& left_out) {
+  static const char* const days[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+  const Clauses& c = clauses.clauses;
+  const ReminderRule& rule = reminder.rule;
+  if (file_month != 0 && c.span > 1) {
+    left_out =
+        "a span of days in a month file, which ZORV shows only in its month, has no "
+        "iCalendar form: it is left out";
+    return "";
+  }
+  const bool as_dates = rule.form == RuleForm::easter || c.weekend != WeekendMove::none;
+  const int32_t begin = rule.form == RuleForm::dated
+                            ? julian_day_number(reminder.year, reminder.month, reminder.day)
+                        : c.has(clause_from) ? c.from
+                        : as_dates           ? julian_day_number(stamp_year - 1, 1, 1)
+                                             : julian_day_number(2000, 1, 1);
+  std::vector<int32_t> starts;
+  if (as_dates) {
+    // From the year before the stamp's on, or from the rule's start.
+    const int32_t from = std::max(begin - 2, julian_day_number(stamp_year - 1, 1, 1));
+    const int32_t to = julian_day_number(stamp_year - 1 + easter_years, 1, 1);
+    for (int32_t day = from; day < to; ++day) {
+      if (reminder_starts_on(reminder, c, clauses.excepts, day) &&
+          (file_month == 0 || date_of_day_number(day - first_clause_jdn + 1).month == file_month)) {
+        starts.push_back(day);
+      }
+    }
+  } else if (const int32_t first = first_start(reminder, clauses, begin, file_month); first != 0) {
+    starts.push_back(first);
+  }
+  if (starts.empty()) return "";
+
+  const auto when = [&c](int32_t jdn) {
+    const icaltimetype date = date_of_jdn(jdn);
+    return c.has(clause_at) ? at_time(date, c.start_minute) : date;
+  };
+  icalcomponent* event = icalcomponent_new_vevent();
+  icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
+  icalcomponent_add_property(event, icalproperty_new_from_string(stamp.c_str()));
+  const icaltimetype start = when(starts[0]);
+  icalcomponent_add_property(event, icalproperty_new_dtstart(start));
+  if (c.has(clause_at)) {
+    if (c.end_minute >= 0) {
+      icalcomponent_add_property(
+          event, icalproperty_new_dtend(at_time(date_of_jdn(starts[0]), c.end_minute)));
+    }
+  } else {
+    icaltimetype end = start;
+    icaltime_adjust(&end, c.span, 0, 0, 0);
+    icalcomponent_add_property(event, icalproperty_new_dtend(end));
+  }
+  if (as_dates) {
+    // Every day as an RDATE, the first too: ical.js passes over the
+    // DTSTART of an event of RDATEs that is not one of them.
+    for (const int32_t day : starts) {
+      icaldatetimeperiodtype rdate{};
+      rdate.time = when(day);
+      rdate.period = icalperiodtype_null_period();
+      icalcomponent_add_property(event, icalproperty_new_rdate(rdate));
+    }
+  } else if (rule.form != RuleForm::dated || rule.repeat != ' ') {
+    std::string text;
+    const int32_t step = c.has(clause_every) ? c.every : 1;
+    switch (rule.form) {
+      case RuleForm::dated:
+        text = rule.repeat == 'D'   ? "FREQ=DAILY"
+               : rule.repeat == 'W' ? "FREQ=WEEKLY"
+               : rule.repeat == 'F' ? "FREQ=WEEKLY"
+               : rule.repeat == 'M' ? "FREQ=MONTHLY"
+                                    : "FREQ=YEARLY";
+        if (rule.repeat == 'F') text += ";INTERVAL=2";
+        if (step > 1) text += format(";INTERVAL=%d", step);
+        if (c.has(clause_on)) {
+          text += ";BYDAY=";
+          bool first = true;
+          for (int32_t w = 0; w < 7; ++w) {
+            if ((c.on & 1u << w) == 0) continue;
+            text += std::string(first ? "" : ",") + days[w];
+            first = false;
+          }
+          if (rule.repeat != 'D') text += ";WKST=MO";
+        }
+        break;
+      default: text = reminder_rrule(reminder, 0); break;
+    }
+    if (file_month != 0 && text.find("BYMONTH=") == std::string::npos) {
+      text += format(";BYMONTH=%d", file_month);
+    }
+    if (c.has(clause_times)) {
+      // COUNT counts from DTSTART: for a rule without a date, its first day
+      // from "from", which starts[0] is.
+      text += format(";COUNT=%d", c.times - days_given_before(reminder, c, starts[0], c.times));
+    }
+    if (c.has(clause_until)) {
+      const CivilDate until = date_of_day_number(c.until - first_clause_jdn + 1);
+      text += c.has(clause_at)
+                  ? format(";UNTIL=%04d%02d%02dT235959", until.year, until.month, until.day)
+                  : format(";UNTIL=%04d%02d%02d", until.year, until.month, until.day);
+    }
+    icalcomponent_add_property(
+        event, icalproperty_new_rrule(icalrecurrencetype_from_string(text.c_str())));
+    // Only the except days the rule gives, after the first: ical.js lets
+    // an EXDATE on another day hide the next one.
+    static const ExceptList none;
+    for (const int32_t day : clauses.excepts.days()) {
+      if (day <= starts[0] || !reminder_occurs_on(reminder, c, none, day)) continue;
+      if (file_month != 0 && date_of_day_number(day - first_clause_jdn + 1).month != file_month) {
+        continue;
+      }
+      icalcomponent_add_property(event, icalproperty_new_exdate(when(day)));
+    }
+  }
+  icalcomponent_add_property(event, icalproperty_new_summary(record.text.c_str()));
+  icalcomponent_add_property(event, icalproperty_new_categories("Reminder"));
+  icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+  add_zorv_property(event, zorv_rule_property, record.day_key.substr(1));
+  if (rule.form == RuleForm::dated) {
+    add_zorv_property(event, zorv_year_property, std::to_string(reminder.year));
+  }
+  for (size_t at = 0; at < record.clauses.size();) {
+    const size_t feed = record.clauses.find('\n', at);
+    add_zorv_property(event, zorv_clauses_property, record.clauses.substr(at, feed - at));
+    at = feed + 1;
+  }
   return text_and_free(event);
 }
 
@@ -381,14 +549,45 @@ class Events final : public LibrarySink {
   void message(const char*, size_t) override {}
   bool full() const override { return failed; }
   void datebook(const char* path, int32_t month) override {
+    flush();
     file_ = path;
     file_month_ = month;
+  }
+  void clause_line(const char* line, size_t length, Place place) override {
+    if (!pending_) return;
+    pending_clauses_.read(line, length, place.line);
+    const bool feed = length > 0 && line[length - 1] == '\n';
+    pending_lines_.append(line, feed ? length - 1 : length);
+    pending_lines_ += '\n';
+  }
+  void plain_line() override { flush(); }
+
+  // Writes the reminder whose attribute lines were being read.
+  void flush() {
+    if (!pending_ || failed) return;
+    pending_ = false;
+    write_record(pending_record_, pending_place_, &pending_clauses_, pending_lines_);
   }
   void unread(const char* path, const ReadOutcome& outcome) override {
     say_unread(path, outcome, diagnostics_);
   }
 
   void record(const RecordLine& record, Place place) override {
+    flush();
+    if (record.kind == EntryKind::reminder) {
+      // Written once its attribute lines are read.
+      pending_ = true;
+      pending_record_ = record;
+      pending_place_ = place;
+      pending_clauses_ = RecordClauses{};
+      pending_lines_.clear();
+      return;
+    }
+    write_record(record, place, nullptr, "");
+  }
+
+  void write_record(const RecordLine& record, Place place, const RecordClauses* clauses,
+                    const std::string& clause_lines) {
     if (is_dated_record(record.kind) && !is_record_date(record.month, record.day)) {
       diagnostics_.warning(file_, place.line, place.column + month_offset,
                            format("month %d, day %d is not a date: the record is left out",
@@ -416,6 +615,12 @@ class Events final : public LibrarySink {
                            "hold: it is left out");
       return;
     }
+    const bool used = clauses != nullptr && clauses->used_by(record);
+    if (clauses != nullptr && clauses->lines > 0 && !used) {
+      diagnostics_.warning(file_, place.line, place.column,
+                           "its clauses do not read or do not fit it (zorvbook check says why): "
+                           "it is exported as ZORV shows it, as its columns say");
+    }
     const std::string_view text(record.text, record.text_length);
     if (!is_utf8(text.data(), text.size())) {
       diagnostics_.warning(file_, place.line, place.column + text_offset,
@@ -427,7 +632,8 @@ class Events final : public LibrarySink {
                                 record.year,
                                 record.hide_year,
                                 without_controls(utf8_or_windows_1252(text)),
-                                record_day(record)};
+                                record_day(record),
+                                used ? clause_lines : ""};
     const uint64_t identity = identity_hash(exported);
     const uint32_t number = written_.insert(identity, content_hash(exported));
     if (number == 0) return;  // a record written twice is one event
@@ -435,10 +641,14 @@ class Events final : public LibrarySink {
         number == 1
             ? format("%016llx@zorvbook", static_cast<unsigned long long>(identity))
             : format("%016llx-%u@zorvbook", static_cast<unsigned long long>(identity), number);
+    std::string left_out;
     const std::string event =
-        record.kind == EntryKind::reminder
+        used ? clause_event_text(record, *clauses, exported, file_month_, uid, stamp_, stamp_year_,
+                                 left_out)
+        : record.kind == EntryKind::reminder
             ? reminder_event_text(record, exported, file_month_, uid, stamp_, stamp_year_)
             : event_text(exported, uid, request_.leap_day, stamp_);
+    if (!left_out.empty()) diagnostics_.warning(file_, place.line, place.column, left_out);
     if (!event.empty() && !write_(event)) failed = true;
   }
 
@@ -453,6 +663,11 @@ class Events final : public LibrarySink {
   EventIds written_;
   std::string file_;
   int32_t file_month_ = 0;
+  bool pending_ = false;  // a reminder whose attribute lines may follow
+  RecordLine pending_record_{};
+  Place pending_place_{0, 0, 0};
+  RecordClauses pending_clauses_;
+  std::string pending_lines_;
 };
 
 }  // namespace
@@ -483,6 +698,7 @@ bool export_calendar(const ExportRequest& request, Diagnostics& diagnostics,
   if (!write(head)) return false;
   Events events(request, diagnostics, write);
   read_inputs(request.paths, diagnostics, events);
+  events.flush();
   return !events.failed && diagnostics.errors() == 0 && write(tail);
 }
 

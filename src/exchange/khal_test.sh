@@ -59,4 +59,44 @@ for expected in "2027-05-09:Mother's Day" "2027-05-28:Last Friday" "2027-05-16:P
     fail "khal does not show $text on $day: $may"
 done
 [ "$(grep -c 'Last Friday' <<<"$may")" -eq 1 ] || fail "khal shows more than one last Friday: $may"
+
+# Reminders with clauses over two years: every day khal lists each on is a
+# day ZORV shows it on, with its start time (khal shows no day of a span).
+rm -rf "$work/calendar"/*
+mkdir -p "$work/clauses"
+cat > "$work/clauses/clauses.own" <<'LINES'
+R01062027WYoga class
++ until 2027-03-31
++ except 2027-02-17
+R01042027DWater plants
++ every 10 days
+R01052027DStandup
++ on weekdays; 20 times
+R01062027WChoir
++ every 3 weeks; on Wed, Fri
+R01292027MRent
++ every 2 months
+R07102027 Cornwall
++ for 4 days
+R03142027 Dentist
++ at 09:30-10:15
+R**MON    Bins
++ at 07:00; from 2027-01-04; 10 times
+R**15     Payday
++ weekend: before
+RE-2      Good Friday off
++ weekend: skip; until 2028-12-31
+LINES
+SOURCE_DATE_EPOCH=1767225600 "$zorvbook" export "$work/clauses" > "$work/clauses.ics"
+khal_ import --batch -a zorv "$work/clauses.ics" || fail "khal does not import the clauses"
+khal_ list --day-format '{date}' --format '{start-time} {title}' 2027-01-01 730d |
+  awk '/^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$/ { day = $0; next }
+       NF { sub(/^ /, ""); print day " " $0 }' | sort > "$work/khal.txt"
+"$zorvbook" upcoming --from 2027-01-01 --days 730 --format tsv "$work/clauses" |
+  awk -F'\t' '$2 == "reminder" { print $1 " " $4 }' |
+  sed 's/ (day [0-9]* of [0-9]*)$//; s/^\([0-9-]* [0-9][0-9]:[0-9][0-9]\)-[0-9:]* /\1 /' |
+  sort > "$work/zorv.txt"
+[ "$(wc -l < "$work/zorv.txt")" -gt 200 ] || fail "ZORV shows too few: $(wc -l < "$work/zorv.txt")"
+diff "$work/zorv.txt" "$work/khal.txt" > "$work/diff.txt" ||
+  fail "khal and ZORV disagree on clauses (< ZORV, > khal): $(head -20 "$work/diff.txt")"
 echo "khal keeps one event for each corrected record, and expands reminders as ZORV does"

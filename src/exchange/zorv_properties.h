@@ -27,6 +27,12 @@ constexpr const char* zorv_hide_year_property = "X-ZORV-HIDE-YEAR";
 /// it was, Easter's too, which iCalendar can only give as dates.
 constexpr const char* zorv_rule_property = "X-ZORV-RULE";
 
+/// The property in which export writes each attribute line of a reminder
+/// ("+ at 18:00; until 2027-03-31"), one property a line, so that import
+/// reads back the clauses as they were, weekend moves too, which iCalendar
+/// can only give as dates.
+constexpr const char* zorv_clauses_property = "X-ZORV-CLAUSES";
+
 }  // namespace zorv
 
 #endif  // ZORV_EXCHANGE_ZORV_PROPERTIES_H
