@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t split = input.find("\xFF\xFF");
   const std::string bytes = input.substr(0, split);
-  std::vector<RecordLine> records;
+  std::vector<BookRecord> records;
   if (split != std::string::npos) {
     const std::string rest = input.substr(split + 2);
     for (size_t start = 0; start < rest.size();) {

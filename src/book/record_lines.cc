@@ -39,4 +39,15 @@ std::string line_of(const RecordLine& record) {
   return std::string(line, write_record_line(record, line, sizeof line));
 }
 
+std::string lines_of(const BookRecord& record) {
+  std::string lines = line_of(record);
+  if (lines.empty()) return lines;
+  for (const std::string& clause : record.clauses) lines += "\n" + clause;
+  return lines;
+}
+
+bool same_book_record(const BookRecord& a, const BookRecord& b) {
+  return same_record(a, b) && a.clauses == b.clauses;
+}
+
 }  // namespace zorv

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "datebook/format.h"
 
@@ -27,6 +29,25 @@ std::string record_identity(const RecordLine& record);
 
 /// A record's kind and its day alone: "B1026", "R05SUN+2  ".
 std::string record_day(const RecordLine& record);
+
+/// A record as zorvbook imports and writes it: its line, and the attribute
+/// lines below it (datebook/clauses.h), each without its line end, as
+/// clause_lines() writes them.
+struct BookRecord : RecordLine {
+  BookRecord() : RecordLine{} {}
+  BookRecord(const RecordLine& record,
+             std::vector<std::string> lines = {})  // NOLINT: a record is one
+      : RecordLine(record), clauses(std::move(lines)) {}
+  std::vector<std::string> clauses;
+};
+
+/// Its line as write_record_line() writes it, then its attribute lines, a
+/// line feed after each but the last; "" when the record cannot be
+/// written.
+std::string lines_of(const BookRecord& record);
+
+/// The same record, and the same attribute lines.
+bool same_book_record(const BookRecord& a, const BookRecord& b);
 
 /// The record's text.
 inline std::string_view text_of(const RecordLine& record) {

@@ -79,13 +79,29 @@ std::string record_text(const std::string& text) {
   return clean;
 }
 
-std::vector<RecordLine> sorted_unique(std::vector<RecordLine> records) {
-  std::stable_sort(records.begin(), records.end(), [](const RecordLine& a, const RecordLine& b) {
+std::vector<BookRecord> sorted_unique(std::vector<BookRecord> records) {
+  std::stable_sort(records.begin(), records.end(), [](const BookRecord& a, const BookRecord& b) {
     return std::make_tuple(a.month, a.day, text_of(a), a.kind) <
            std::make_tuple(b.month, b.day, text_of(b), b.kind);
   });
-  records.erase(std::unique(records.begin(), records.end(), same_record), records.end());
-  return records;
+  // Equal records need not stand together: the same text and day with
+  // other rules or clauses may lie between them.
+  std::vector<BookRecord> unique;
+  unique.reserve(records.size());
+  size_t run = 0;  // where the records of the last month, day and text start in unique
+  for (BookRecord& record : records) {
+    if (!unique.empty() &&
+        std::make_tuple(unique.back().month, unique.back().day, text_of(unique.back()),
+                        unique.back().kind) !=
+            std::make_tuple(record.month, record.day, text_of(record), record.kind)) {
+      run = unique.size();
+    }
+    bool seen = false;
+    for (size_t i = run; i < unique.size() && !seen; ++i)
+      seen = same_book_record(unique[i], record);
+    if (!seen) unique.push_back(std::move(record));
+  }
+  return unique;
 }
 
 Imported import_bytes(const std::string& bytes, const std::string& input,

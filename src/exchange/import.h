@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "book/outcome.h"
+#include "book/record_lines.h"
 #include "datebook/format.h"
 
 namespace zorv {
@@ -20,8 +21,11 @@ struct Skipped {
 };
 
 struct Imported {
-  std::vector<RecordLine> records;
+  std::vector<BookRecord> records;
   std::vector<Skipped> skipped;
+  /// What was imported but is worth a word: a time converted from a zone
+  /// whose offset from the local one changes during the year.
+  std::vector<Skipped> notes;
   Outcome outcome;  // failed when the input as a whole cannot be read
 };
 
@@ -53,9 +57,10 @@ void import_icalendar(const std::string& bytes, const std::string& input,
 std::string record_text(const std::string& text);
 
 /// The records in the order a datebook lists them: by month, day and text;
-/// a record the same as one before it (kind, month, day and text) is left
-/// out. Sorted in place: a million records are not copied.
-std::vector<RecordLine> sorted_unique(std::vector<RecordLine> records);
+/// a record the same as one before it (kind, month, day and text, and its
+/// attribute lines) is left out. Sorted in place: a million records are not
+/// copied.
+std::vector<BookRecord> sorted_unique(std::vector<BookRecord> records);
 
 /// True when a year, month and day is a date (any year's, for year 0).
 bool date_exists(int32_t year, int32_t month, int32_t day);

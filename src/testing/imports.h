@@ -23,10 +23,14 @@ inline ImportOptions one_off_if(bool one_off) {
   return options;
 }
 
-/// The record lines of an import, in a datebook's order.
+/// The record lines of an import, in a datebook's order, each followed by
+/// its attribute lines.
 inline Lines record_lines(const Imported& imported) {
   Lines lines;
-  for (const RecordLine& record : sorted_unique(imported.records)) lines.push_back(line_of(record));
+  for (const BookRecord& record : sorted_unique(imported.records)) {
+    lines.push_back(line_of(record));
+    lines.insert(lines.end(), record.clauses.begin(), record.clauses.end());
+  }
   return lines;
 }
 

@@ -12,8 +12,8 @@ namespace {
 
 using Key = std::string;
 
-// A record as its line writes it: all it holds.
-Key key_of(const RecordLine& record) { return line_of(record); }
+// A record as its lines write it: all it holds.
+Key key_of(const BookRecord& record) { return lines_of(record); }
 
 std::string_view stored(const std::string& bytes, const FilePiece& piece) {
   return std::string_view(bytes).substr(piece.place.offset, piece.length);
@@ -21,7 +21,7 @@ std::string_view stored(const std::string& bytes, const FilePiece& piece) {
 
 }  // namespace
 
-std::string sync_property(const std::string& bytes, const std::vector<RecordLine>& records) {
+std::string sync_property(const std::string& bytes, const std::vector<BookRecord>& records) {
   const std::string header = sync_header({"contacts/"});
   const std::vector<FilePiece> pieces = file_pieces(bytes);
   const SyncPlan plan = plan_sync(pieces, records);
@@ -36,9 +36,11 @@ std::string sync_property(const std::string& bytes, const std::vector<RecordLine
   if (mark != (synced.compare(0, 3, "\xEF\xBB\xBF") == 0)) return "the byte-order mark changed";
   std::vector<Key> read, given;
   for (size_t p = 1; p < after.size(); ++p) {
-    if (after[p].is_record) read.push_back(key_of(after[p].record));
+    if (after[p].is_record) {
+      read.push_back(key_of(BookRecord(after[p].record, clause_texts(after, after[p]))));
+    }
   }
-  for (const RecordLine& record : records) given.push_back(key_of(record));
+  for (const BookRecord& record : records) given.push_back(key_of(record));
   std::sort(read.begin(), read.end());
   std::sort(given.begin(), given.end());
   if (read != given) {
@@ -53,14 +55,16 @@ std::string sync_property(const std::string& bytes, const std::vector<RecordLine
     std::string piece(stored(bytes, pieces[p]));
     if (plan.fates[p] == SyncPlan::Fate::neutralise) {
       piece[0] = '#';
-    } else if (pieces[p].is_record) {
+    } else if (pieces[p].is_record || pieces[p].owner != FilePiece::none) {
       continue;
     }
     before_others.push_back(piece);
     ends_the_file = p + 1 == pieces.size() && piece.back() != '\n';
   }
   for (size_t p = 1; p < after.size(); ++p) {
-    if (!after[p].is_record) after_others.push_back(std::string(stored(synced, after[p])));
+    if (!after[p].is_record && after[p].owner == FilePiece::none) {
+      after_others.push_back(std::string(stored(synced, after[p])));
+    }
   }
   // A last line of 254 characters or more, ended only by the file: the line
   // end written after it, for the lines added, is a piece of its own.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "book/record_lines.h"
 #include "datebook/format.h"
 
 namespace zorv {
@@ -13,10 +14,11 @@ namespace zorv {
 /// Syncs bytes (a file with the sync header, or one without records) to
 /// the records (as sorted_unique() leaves them) in memory, and checks what
 /// it makes: the header first; the records ZORV reads from it exactly the
-/// records given; every other piece of a line as it was, in order, byte for
-/// byte (a record that was only part of a line now a comment, its first
-/// letter '#'). Returns "" or what does not hold.
-std::string sync_property(const std::string& bytes, const std::vector<RecordLine>& records);
+/// records given, each with its attribute lines; every other piece of a
+/// line as it was, in order, byte for byte (a record that was only part of
+/// a line now a comment, its first letter '#', and so its attribute lines).
+/// Returns "" or what does not hold.
+std::string sync_property(const std::string& bytes, const std::vector<BookRecord>& records);
 
 }  // namespace zorv
 

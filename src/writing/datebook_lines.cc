@@ -1,16 +1,24 @@
 #include "writing/datebook_lines.h"
 
+#include "datebook/clauses.h"
 #include "datebook/reader.h"
 
 namespace zorv {
 
 std::vector<FilePiece> file_pieces(const std::string& bytes) {
   std::vector<FilePiece> pieces;
-  PieceVisitor visitor([&pieces](const char* piece, size_t length, Place place) {
+  size_t owner = FilePiece::none;  // the record the next attribute line belongs to
+  PieceVisitor visitor([&pieces, &owner](const char* piece, size_t length, Place place) {
     if (!pieces.empty()) pieces.back().length = place.offset - pieces.back().place.offset;
     FilePiece& found = pieces.emplace_back();
     found.place = place;
     found.is_record = read_record_line(piece, length, found.record);
+    if (is_clause_line(piece, length)) {
+      found.owner = owner;
+      if (owner != FilePiece::none) pieces[owner].clause_pieces.push_back(pieces.size() - 1);
+    } else {
+      owner = found.is_record ? pieces.size() - 1 : FilePiece::none;
+    }
     const bool ends_line = piece[length - 1] == '\n';
     found.text.assign(piece, ends_line ? length - 1 : length);
     found.whole_line = place.column == 1 && ends_line;
@@ -23,6 +31,13 @@ std::vector<FilePiece> file_pieces(const std::string& bytes) {
     if (last.place.column == 1) last.whole_line = true;  // ended by the end of the file
   }
   return pieces;
+}
+
+std::vector<std::string> clause_texts(const std::vector<FilePiece>& pieces,
+                                      const FilePiece& record) {
+  std::vector<std::string> texts;
+  for (const size_t i : record.clause_pieces) texts.push_back(pieces[i].text);
+  return texts;
 }
 
 std::string line_end_of(std::string_view bytes) {

@@ -22,7 +22,17 @@ struct FilePiece {
   bool is_record;   // a birthday or an event; record holds it
   RecordLine record;
   std::string text;  // as ZORV reads it, without the line feed
+  /// For an attribute line directly below a record (or its other attribute
+  /// lines): that record's piece; none otherwise.
+  static constexpr size_t none = ~size_t{0};
+  size_t owner = none;
+  /// For a record: its attribute lines' pieces, in order.
+  std::vector<size_t> clause_pieces;
 };
+
+/// A record piece's attribute lines, their texts.
+std::vector<std::string> clause_texts(const std::vector<FilePiece>& pieces,
+                                      const FilePiece& record);
 
 /// Every piece of the bytes, in order, read as ZORV reads them.
 std::vector<FilePiece> file_pieces(const std::string& bytes);

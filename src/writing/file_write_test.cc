@@ -61,7 +61,7 @@ std::string outcome_of(const std::string& path, const std::function<Outcome()>& 
   return exists == existed && (!exists || file_bytes(path) == before) ? "unchanged" : "written";
 }
 
-std::string merged(const std::string& path, const std::vector<RecordLine>& records,
+std::string merged(const std::string& path, const std::vector<BookRecord>& records,
                    MergeCount* count = nullptr) {
   MergeCount ignored;
   return outcome_of(path,
@@ -70,7 +70,7 @@ std::string merged(const std::string& path, const std::vector<RecordLine>& recor
 
 class MergeTest : public testing::Test {
  protected:
-  std::vector<RecordLine> records = {birthday(10, 26, 1952, "Jane Doe"),
+  std::vector<BookRecord> records = {birthday(10, 26, 1952, "Jane Doe"),
                                      event(12, 25, 0, "Christmas Day")};
   TempDir dir;
 };
@@ -141,7 +141,7 @@ TEST_F(MergeTest, TargetsThatAreRefused) {
   dir.make_dir("folder.own");
   struct Case {
     std::string path;
-    std::vector<RecordLine> records;
+    std::vector<BookRecord> records;
     const char* says;
   };
   const Case cases[] = {
@@ -215,7 +215,7 @@ TEST_F(MergeTest, AFailedWriteLeavesTheFileAsItWas) {
   const std::string path = dir.write("family.own", before);
   const std::string linked = dir.write("linked.own", before);
   ASSERT_EQ(link(linked.c_str(), dir.at("second.own").c_str()), 0);
-  std::vector<RecordLine> many;
+  std::vector<BookRecord> many;
   for (int i = 0; i < 2000; ++i) many.push_back(event(1, 1, 0, "Event " + std::to_string(i)));
   for (const std::string& target : {path, linked}) {
     const pid_t pid = fork();
@@ -257,7 +257,7 @@ TEST_F(MergeTest, WritersAtOnceLoseNothing) {
     for (int side = 0; side < 2; ++side) {
       const pid_t pid = fork();
       if (pid == 0) {
-        std::vector<RecordLine> mine;
+        std::vector<BookRecord> mine;
         for (int k = 0; k < 50; ++k) {
           mine.push_back(event(1 + k % 12, 1 + k % 28, 0,
                                "writer " + std::to_string(side) + " record " + std::to_string(k)));
@@ -556,7 +556,7 @@ TEST_F(MergeTest, WritersThroughOtherNamesLoseNothing) {
     for (const char* side : {"a/book", "b/link"}) {
       const pid_t pid = fork();
       if (pid == 0) {
-        std::vector<RecordLine> mine;
+        std::vector<BookRecord> mine;
         for (int k = 0; k < 14; ++k) {
           mine.push_back(
               event(1 + k % 12, 1 + k % 28, 0, std::string(side) + " " + std::to_string(k)));
@@ -665,7 +665,7 @@ TEST_F(MergeTest, ExtendedAttributesAreKept) {
 // What sync makes of a file, step by step.
 class SyncTest : public testing::Test {
  protected:
-  std::string sync(const std::vector<RecordLine>& records, SyncReport* report = nullptr) {
+  std::string sync(const std::vector<BookRecord>& records, SyncReport* report = nullptr) {
     SyncReport ignored;
     return outcome_of(path, [&] {
       return sync_into(path, header, records, options, report != nullptr ? *report : ignored);

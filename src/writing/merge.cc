@@ -1,7 +1,8 @@
 #include "writing/merge.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "book/encoding.h"
 #include "book/record_lines.h"
@@ -37,38 +38,46 @@ Outcome record_in_file_encoding(const RecordLine& record, const std::string& pat
   return Outcome::done();
 }
 
-Outcome merge_into(const std::string& path, const std::vector<RecordLine>& records,
+Outcome merge_into(const std::string& path, const std::vector<BookRecord>& records,
                    MergeCount& count) {
-  for (const RecordLine& record : records) {
+  for (const BookRecord& record : records) {
     if (Outcome problem = check_target_record(path, record); !problem.is_ok()) return problem;
   }
   return change_datebook(path, [&](const std::string& old_bytes, std::string& bytes) {
     if (Outcome problem = check_synced_file(path, old_bytes); !problem.is_ok()) return problem;
-    // The records already there, as ZORV reads them.
-    std::unordered_set<std::string> there;
-    PieceVisitor reader([&there](const char* piece, size_t length, Place) {
-      RecordLine record;
-      if (read_record_line(piece, length, record)) there.insert(record_identity(record));
-      return true;
-    });
-    read_pieces(old_bytes.data(), old_bytes.size(), reader);
+    // The records already there, as ZORV reads them, each with its
+    // attribute lines.
+    std::unordered_map<std::string, std::vector<std::vector<std::string>>> there;
+    const std::vector<FilePiece> pieces = file_pieces(old_bytes);
+    for (const FilePiece& piece : pieces) {
+      if (piece.is_record) {
+        there[record_identity(piece.record)].push_back(clause_texts(pieces, piece));
+      }
+    }
     std::vector<std::string> added;
     count = MergeCount{};
-    for (const RecordLine& given : records) {
+    for (const BookRecord& given : records) {
       RecordLine record;
       if (Outcome fits = record_in_file_encoding(given, path, old_bytes, record); !fits.is_ok()) {
         return fits;
       }
-      if (!there.insert(record_identity(record)).second) {
-        ++count.already_there;
+      auto& held = there[record_identity(record)];
+      if (!held.empty()) {
+        if (std::find(held.begin(), held.end(), given.clauses) != held.end()) {
+          ++count.already_there;
+        } else {
+          count.held_otherwise.push_back(lines_of(given));
+        }
         continue;
       }
+      held.push_back(given.clauses);
       const std::string line = line_of(record);
       if (line.empty()) {
         return Outcome::refusal("a record cannot be written as a datebook line (" +
                                 printable(text_of(record)) + ")");
       }
       added.push_back(line);
+      added.insert(added.end(), given.clauses.begin(), given.clauses.end());
       ++count.added;
     }
     bytes = with_lines_added(old_bytes, added);

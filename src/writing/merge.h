@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "book/outcome.h"
+#include "book/record_lines.h"
 #include "datebook/format.h"
 
 namespace zorv {
@@ -14,14 +15,18 @@ namespace zorv {
 struct MergeCount {
   size_t added = 0;
   size_t already_there = 0;
+  /// The records the file holds with other attribute lines: left as they
+  /// are, each as its lines.
+  std::vector<std::string> held_otherwise;
 };
 
 /// Adds the records that the datebook file does not hold yet (same kind,
-/// month, day and text, as ZORV reads its lines), after its lines, which
+/// month, day and text, as ZORV reads its lines), each with its attribute
+/// lines, after its lines, which
 /// stay as they are, in its line ends and its encoding. Refused, with
 /// nothing written: a record the file's name never shows, a file that sync
 /// writes, a text the file's encoding cannot hold.
-Outcome merge_into(const std::string& path, const std::vector<RecordLine>& records,
+Outcome merge_into(const std::string& path, const std::vector<BookRecord>& records,
                    MergeCount& count);
 
 /// Refused, with why, when nothing but sync writes records into a file

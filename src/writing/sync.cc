@@ -15,9 +15,35 @@ namespace {
 
 const char* const sync_header_start = "# zorvbook import --sync writes this file from ";
 
-// The full content of a record: its line as written (a record no line
-// holds gives none, and matches no record given).
-std::string full_key(const RecordLine& record) { return line_of(record); }
+// The full content of a record: its line as written, and its attribute
+// lines (a record no line holds gives none, and matches no record given).
+std::string full_key(const BookRecord& record) { return lines_of(record); }
+
+std::string full_key(const std::vector<FilePiece>& pieces, const FilePiece& piece) {
+  return lines_of(BookRecord(piece.record, clause_texts(pieces, piece)));
+}
+
+// A record that is a whole line, and so are its attribute lines: it can
+// be changed where it stands.
+bool is_whole(const std::vector<FilePiece>& pieces, const FilePiece& piece) {
+  if (!piece.whole_line) return false;
+  for (const size_t i : piece.clause_pieces) {
+    if (!pieces[i].whole_line) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// A record piece as the file writes it: its text, and its attribute
+// lines' below it.
+std::string full_text(const std::vector<FilePiece>& pieces, const FilePiece& piece) {
+  std::string text = piece.text;
+  for (const size_t i : piece.clause_pieces) text += "\n" + pieces[i].text;
+  return text;
+}
 
 }  // namespace
 
@@ -47,7 +73,7 @@ bool starts_with_sync_header(const std::string& bytes) {
   return is_sync_header(std::string_view(bytes).substr(mark));
 }
 
-SyncPlan plan_sync(const std::vector<FilePiece>& pieces, const std::vector<RecordLine>& records) {
+SyncPlan plan_sync(const std::vector<FilePiece>& pieces, const std::vector<BookRecord>& records) {
   using Fate = SyncPlan::Fate;
   SyncPlan plan;
   plan.fates.assign(pieces.size(), Fate::keep);
@@ -59,13 +85,13 @@ SyncPlan plan_sync(const std::vector<FilePiece>& pieces, const std::vector<Recor
   // pairs of the same kind with the same text or the same date; only a
   // record that is a whole line is changed where it stands.
   std::vector<bool> used(records.size(), false);
-  std::multimap<decltype(full_key(records[0])), size_t> by_content;
+  std::multimap<std::string, size_t> by_content;
   for (size_t i = 0; i < records.size(); ++i) by_content.emplace(full_key(records[i]), i);
   std::vector<bool> settled(pieces.size(), false);
   for (size_t p = first; p < pieces.size(); ++p) {
     if (!pieces[p].is_record) continue;
     ++plan.file_records;
-    auto found = by_content.find(full_key(pieces[p].record));
+    auto found = by_content.find(full_key(pieces, pieces[p]));
     if (found == by_content.end()) continue;
     used[found->second] = true;
     settled[p] = true;
@@ -78,7 +104,7 @@ SyncPlan plan_sync(const std::vector<FilePiece>& pieces, const std::vector<Recor
       if (!used[i]) left.emplace(key_of(records[i]), i);
     }
     for (size_t p = first; p < pieces.size(); ++p) {
-      if (!pieces[p].is_record || settled[p] || !pieces[p].whole_line) continue;
+      if (!pieces[p].is_record || settled[p] || !is_whole(pieces, pieces[p])) continue;
       auto found = left.find(key_of(pieces[p].record));
       if (found == left.end()) continue;
       used[found->second] = true;
@@ -93,7 +119,17 @@ SyncPlan plan_sync(const std::vector<FilePiece>& pieces, const std::vector<Recor
 
   for (size_t p = first; p < pieces.size(); ++p) {
     if (!pieces[p].is_record || settled[p]) continue;
-    plan.fates[p] = pieces[p].whole_line ? Fate::remove : Fate::neutralise;
+    plan.fates[p] = is_whole(pieces, pieces[p]) ? Fate::remove : Fate::neutralise;
+  }
+  // A record's attribute lines go with it: kept, rewritten, removed or made
+  // comments as it is.
+  for (size_t p = first; p < pieces.size(); ++p) {
+    if (!pieces[p].is_record) continue;
+    for (const size_t i : pieces[p].clause_pieces) {
+      plan.fates[i] = plan.fates[p] == Fate::keep         ? Fate::keep
+                      : plan.fates[p] == Fate::neutralise ? Fate::neutralise
+                                                          : Fate::follow;
+    }
   }
   for (size_t i = 0; i < records.size(); ++i) {
     if (!used[i]) plan.added.push_back(i);
@@ -102,7 +138,7 @@ SyncPlan plan_sync(const std::vector<FilePiece>& pieces, const std::vector<Recor
 }
 
 std::string carry_out(const std::string& bytes, const std::vector<FilePiece>& pieces,
-                      const SyncPlan& plan, const std::vector<RecordLine>& records,
+                      const SyncPlan& plan, const std::vector<BookRecord>& records,
                       const std::string& header, SyncReport& report) {
   using Fate = SyncPlan::Fate;
   report = SyncReport{};
@@ -129,15 +165,18 @@ std::string carry_out(const std::string& bytes, const std::vector<FilePiece>& pi
     switch (plan.fates[p]) {
       case Fate::keep: out += stored; break;
       case Fate::change: {
-        const std::string line = line_of(records[static_cast<size_t>(plan.given[p])]);
-        report.changed.emplace_back(piece.text, line);
-        const std::string end = end_of(piece);
-        out += line + (end.empty() ? line_end : end);
+        const BookRecord& given = records[static_cast<size_t>(plan.given[p])];
+        report.changed.emplace_back(full_text(pieces, piece), lines_of(given));
+        std::string end = end_of(piece);
+        if (end.empty()) end = line_end;
+        out += line_of(given) + end;
+        for (const std::string& clause : given.clauses) out += clause + end;
         break;
       }
-      case Fate::remove: report.removed.push_back(piece.text); break;
+      case Fate::remove: report.removed.push_back(full_text(pieces, piece)); break;
+      case Fate::follow: break;  // with its record
       case Fate::neutralise:
-        report.removed.push_back(piece.text);
+        if (piece.is_record) report.removed.push_back(full_text(pieces, piece));
         out += '#';
         out += stored.substr(1);
         break;
@@ -146,7 +185,8 @@ std::string carry_out(const std::string& bytes, const std::vector<FilePiece>& pi
   std::vector<std::string> added;
   for (const size_t i : plan.added) {
     added.push_back(line_of(records[i]));
-    report.added.push_back(added.back());
+    added.insert(added.end(), records[i].clauses.begin(), records[i].clauses.end());
+    report.added.push_back(lines_of(records[i]));
   }
   out = with_lines_added(out, added);
   // A file whose records and header are as they were keeps its bytes, a
@@ -159,9 +199,9 @@ std::string carry_out(const std::string& bytes, const std::vector<FilePiece>& pi
 }
 
 Outcome sync_into(const std::string& path, const std::string& header,
-                  const std::vector<RecordLine>& records, const SyncOptions& options,
+                  const std::vector<BookRecord>& records, const SyncOptions& options,
                   SyncReport& report) {
-  for (const RecordLine& record : records) {
+  for (const BookRecord& record : records) {
     if (Outcome problem = check_target_record(path, record); !problem.is_ok()) return problem;
     if (line_of(record).empty()) {
       return Outcome::refusal("a record cannot be written as a datebook line (" +

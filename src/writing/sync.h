@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "book/outcome.h"
+#include "book/record_lines.h"
 #include "datebook/format.h"
 #include "writing/datebook_lines.h"
 
@@ -33,8 +34,11 @@ struct SyncPlan {
     change,      // a record given with another date, year or text: its line is rewritten
     remove,      // a record no longer given: its line goes
     neutralise,  // a record not given, or given otherwise, that is only part of a line
-                 // (after the 254th character, or before more): its first letter
-                 // becomes '#', and the line is left as it was otherwise
+                 // (after the 254th character, or before more), or one of its attribute
+                 // lines: its first letter becomes '#', and the line is left as it was
+                 // otherwise
+    follow,      // an attribute line of a record changed or removed: it goes, and the
+                 // record's new attribute lines are written with it
   };
   bool has_header = false;     // the first piece is the header, rewritten
   std::vector<Fate> fates;     // one a piece
@@ -45,12 +49,13 @@ struct SyncPlan {
 };
 
 /// Plans a sync of a file's pieces to the records given (each a different
-/// record, as sorted_unique() leaves them): a record of the file that is
+/// record, as sorted_unique() leaves them), each record with its attribute
+/// lines one unit: a record of the file that is
 /// given stays; one given with another date, year or text (the same kind,
 /// and the same text or the same date) is changed where it stands; the
 /// others go; the records left are added at the end, in order. Every
 /// piece that is not a record stays byte for byte.
-SyncPlan plan_sync(const std::vector<FilePiece>& pieces, const std::vector<RecordLine>& records);
+SyncPlan plan_sync(const std::vector<FilePiece>& pieces, const std::vector<BookRecord>& records);
 
 /// What a sync did to the records of a file, each as its line.
 struct SyncReport {
@@ -64,7 +69,7 @@ struct SyncReport {
 /// first line; report says what changed. A file whose records and header
 /// are as they were keeps its bytes.
 std::string carry_out(const std::string& bytes, const std::vector<FilePiece>& pieces,
-                      const SyncPlan& plan, const std::vector<RecordLine>& records,
+                      const SyncPlan& plan, const std::vector<BookRecord>& records,
                       const std::string& header, SyncReport& report);
 
 struct SyncOptions {
@@ -76,7 +81,7 @@ struct SyncOptions {
 /// but no header (so that no records typed by hand are replaced), and when
 /// the inputs give no record while it holds some, unless allow_empty.
 Outcome sync_into(const std::string& path, const std::string& header,
-                  const std::vector<RecordLine>& records, const SyncOptions& options,
+                  const std::vector<BookRecord>& records, const SyncOptions& options,
                   SyncReport& report);
 
 }  // namespace zorv

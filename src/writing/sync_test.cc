@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +46,14 @@ class FileMaker {
     return texts[number(6)];
   }
 
+  // Attribute lines, as sync writes them or as people do.
+  std::string clause_line() {
+    static const std::string lines[] = {
+        "+ at 18:00", "+ until 2027-03-31", "+ weekend: before",        "+ except 2027-01-20",
+        "+ AT 18:00", "+ nonsense",         "+" + std::string(260, 'x')};
+    return lines[number(7)];
+  }
+
   std::string file() {
     std::string bytes = number(10) == 0 ? "\xEF\xBB\xBF" : "";
     const std::string end = number(3) == 0 ? "\r\n" : "\n";
@@ -60,7 +69,13 @@ class FileMaker {
         case 4: line = "#" + std::string(252 + number(4), '-') + record_line(); break;
         case 5: line = record_line() + std::string(250 + number(10), 'x'); break;
         case 6: line = record_line() + "\r" + "tail"; break;
-        default: line = record_line(); break;
+        case 7: line = clause_line(); break;  // below whatever came before
+        default:
+          line = record_line();
+          for (int k = number(4) == 0 ? 1 + number(2) : 0; k > 0; --k) {
+            line += end + clause_line();
+          }
+          break;
       }
       bytes += line;
       if (i + 1 < lines || number(4) != 0) bytes += number(8) == 0 ? "\r\n" : end;
@@ -68,15 +83,21 @@ class FileMaker {
     return bytes;
   }
 
-  std::vector<RecordLine> records() {
-    std::vector<RecordLine> given;
+  std::vector<BookRecord> records() {
+    std::vector<BookRecord> given;
     const int count = number(6);
     for (int i = 0; i < count; ++i) {
       RecordLine record;
       const std::string line = record_line();
       if (!read_record_line(line.data(), line.size(), record)) continue;
       if (line_of(record).empty()) continue;  // a date or text no line holds
-      given.push_back(record);
+      std::vector<std::string> clauses;
+      for (int k = number(3) == 0 ? 1 + number(2) : 0; k > 0; --k) {
+        static const char* const written[] = {"+ at 18:00", "+ until 2027-03-31",
+                                              "+ weekend: before", "+ except 2027-01-20"};
+        clauses.push_back(written[number(4)]);
+      }
+      given.push_back(BookRecord(record, clauses));
     }
     return sorted_unique(given);
   }
@@ -89,7 +110,7 @@ TEST(Sync, KeepsEveryOtherPieceAndHoldsExactlyTheRecordsGiven) {
   for (uint32_t seed = 1; seed <= 5000; ++seed) {
     FileMaker maker(seed);
     const std::string bytes = maker.file();
-    const std::vector<RecordLine> records = maker.records();
+    const std::vector<BookRecord> records = maker.records();
     const SyncPlan plan = plan_sync(file_pieces(bytes), records);
     if (!plan.has_header && plan.file_records > 0) continue;  // refused: not sync's file
     const std::string problem = sync_property(bytes, records);
@@ -105,7 +126,7 @@ TEST(Sync, PlansOfTheHardCases) {
   const std::string comment = "#" + std::string(253, '-');
   const std::string bytes = header + "\r\n" + comment + "B10261952 Hidden\r\nB04151980 Alice\r\n" +
                             "b0101     Bob\r\nS0202     Gone\n# note";
-  const std::vector<RecordLine> records = {new_record(EntryKind::birthday, 1, 1, 0, "Robert"),
+  const std::vector<BookRecord> records = {new_record(EntryKind::birthday, 1, 1, 0, "Robert"),
                                            new_record(EntryKind::birthday, 4, 15, 1980, "Alice"),
                                            new_record(EntryKind::event, 3, 3, 0, "New")};
   const std::vector<FilePiece> pieces = file_pieces(bytes);
@@ -120,6 +141,39 @@ TEST(Sync, PlansOfTheHardCases) {
   EXPECT_EQ(report.added, std::vector<std::string>{"S0303     New"});
   EXPECT_EQ(report.kept, 1u);
   EXPECT_EQ(sync_property(bytes, sorted_unique(records)), "");
+}
+
+// A record and its attribute lines are one: kept together, changed
+// together where they stand, removed together; and a '+' line below
+// nothing stays as it was.
+TEST(Sync, ARecordAndItsAttributeLinesAreOne) {
+  const std::string header = sync_header({"calendar.ics"});
+  const std::string bytes = header + "\nR**MON    Yoga\n+ at 18:00\n+ except 2027-01-18\n" +
+                            "R**TUE    Choir\n+ at 19:00\n# a note\n+ left alone\n" +
+                            "R**WED    Gone\n+ until 2027-06-30\nR**THU    Kept\n+ at 08:00\n";
+  const auto reminder = [](const char* columns_and_text) {
+    RecordLine record;
+    EXPECT_TRUE(read_record_line(columns_and_text, strlen(columns_and_text), record));
+    return record;
+  };
+  const std::vector<BookRecord> records =
+      sorted_unique({BookRecord(reminder("R**MON    Yoga"), {"+ at 18:30"}),
+                     BookRecord(reminder("R**TUE    Choir"), {}),
+                     BookRecord(reminder("R**THU    Kept"), {"+ at 08:00"}),
+                     BookRecord(reminder("R**FRI    New"), {"+ at 07:00", "+ except 2027-01-22"})});
+  const std::vector<FilePiece> pieces = file_pieces(bytes);
+  const SyncPlan plan = plan_sync(pieces, records);
+  SyncReport report;
+  EXPECT_EQ(carry_out(bytes, pieces, plan, records, header, report),
+            header + "\nR**MON    Yoga\n+ at 18:30\nR**TUE    Choir\n# a note\n+ left alone\n" +
+                "R**THU    Kept\n+ at 08:00\nR**FRI    New\n+ at 07:00\n+ except 2027-01-22\n");
+  EXPECT_EQ(report.kept, 1u);
+  EXPECT_EQ(report.removed, std::vector<std::string>{"R**WED    Gone\n+ until 2027-06-30"});
+  EXPECT_EQ(report.added,
+            std::vector<std::string>{"R**FRI    New\n+ at 07:00\n+ except 2027-01-22"});
+  ASSERT_EQ(report.changed.size(), 2u);
+  EXPECT_EQ(report.changed[0].first, "R**MON    Yoga\n+ at 18:00\n+ except 2027-01-18");
+  EXPECT_EQ(sync_property(bytes, records), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "book/files.h"
 #include "book/inputs.h"
 #include "book/record_lines.h"
+#include "book/text.h"
 #include "exchange/import.h"
 #include "writing/merge.h"
 #include "writing/sync.h"
@@ -58,8 +59,8 @@ int run(const Options& options, Terminal& terminal) {
   import_options.today_year = now.year;
   import_options.today_month = now.month;
   import_options.today_day = now.day;
-  std::vector<RecordLine> records;
-  std::vector<Skipped> skipped;
+  std::vector<BookRecord> records;
+  std::vector<Skipped> skipped, notes;
   bool failed = false;
   for (const std::string& input : files) {
     std::string bytes;
@@ -80,6 +81,7 @@ int run(const Options& options, Terminal& terminal) {
       records.insert(records.end(), imported.records.begin(), imported.records.end());
     }
     skipped.insert(skipped.end(), imported.skipped.begin(), imported.skipped.end());
+    notes.insert(notes.end(), imported.notes.begin(), imported.notes.end());
   }
   if (failed) {
     terminal.say("nothing imported");
@@ -88,6 +90,9 @@ int run(const Options& options, Terminal& terminal) {
   records = sorted_unique(std::move(records));
   for (const Skipped& item : skipped) {
     terminal.say(item.input + ":" + std::to_string(item.line) + ": skipped: " + item.reason);
+  }
+  for (const Skipped& item : notes) {
+    terminal.say(item.input + ":" + std::to_string(item.line) + ": note: " + item.reason);
   }
   const std::string skipped_count = std::to_string(skipped.size()) + " skipped";
   if (!options.sync.empty()) {
@@ -112,8 +117,8 @@ int run(const Options& options, Terminal& terminal) {
   }
   MergeCount count;
   if (options.into.empty()) {
-    for (const RecordLine& record : records) {
-      if (!terminal.write(line_of(record) + "\n")) return 1;
+    for (const BookRecord& record : records) {
+      if (!terminal.write(lines_of(record) + "\n")) return 1;
     }
     // Records that did not reach standard output were not added: then the
     // failure is said alone.
@@ -123,8 +128,16 @@ int run(const Options& options, Terminal& terminal) {
              status != 0) {
     return status;
   }
+  for (const std::string& lines : count.held_otherwise) {
+    terminal.say(options.into +
+                 " holds this record with other clauses, left as it is: " + printable(lines));
+  }
   terminal.say(std::to_string(count.added) + " added, " + std::to_string(count.already_there) +
-               " already there, " + skipped_count);
+               " already there, " +
+               (count.held_otherwise.empty()
+                    ? ""
+                    : std::to_string(count.held_otherwise.size()) + " held with other clauses, ") +
+               skipped_count);
   return 0;
 }
 
