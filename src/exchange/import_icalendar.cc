@@ -6,12 +6,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
 
 #include "book/diagnostics.h"
+#include "book/record_clauses.h"
 #include "book/record_lines.h"
+#include "date/gregorian.h"
+#include "datebook/clauses.h"
+#include "datebook/repeats.h"
 #include "exchange/import.h"
 #include "exchange/zorv_properties.h"
 #include "platform/ascii.h"
@@ -169,39 +175,32 @@ const char* frequency_name(icalrecurrencetype_frequency frequency) {
 
 bool has_entries(const short* list) { return list[0] != ICAL_RECURRENCE_ARRAY_MAX; }
 
-// Why a rule does not come back every year on the date it starts, or "".
-std::string yearly_fault(const icalrecurrencetype& rule, const icaltimetype& start) {
-  if (rule.freq == ICAL_NO_RECURRENCE) return "its repeat rule (RRULE) cannot be read";
-  if (rule.freq != ICAL_YEARLY_RECURRENCE) {
-    return std::string("it repeats ") + frequency_name(rule.freq) +
-           ", and a datebook holds only days that come back every year";
-  }
-  if (rule.interval > 1) return format("it repeats every %d years", rule.interval);
-  if (has_entries(rule.by_day)) {
-    return "it falls on a weekday of the month (BYDAY), such as the second Sunday of May, not on "
-           "one date";
+// True for a rule that comes back every year on the date it starts, as a
+// record of every year does (29 February as zorvbook export writes it for
+// each choice of --leap-day too); its end is not looked at.
+bool every_year_rule(const icalrecurrencetype& rule, const icaltimetype& start) {
+  if (rule.freq != ICAL_YEARLY_RECURRENCE || rule.interval > 1 || has_entries(rule.by_day)) {
+    return false;
   }
   const bool leap_day_rule = start.month == 2 && start.day == 29 && rule.by_year_day[0] == 60 &&
                              !has_entries(rule.by_year_day + 1);
   if (has_entries(rule.by_set_pos) || has_entries(rule.by_week_no) ||
       (has_entries(rule.by_year_day) && !leap_day_rule)) {
-    return "its date moves from year to year (BYSETPOS, BYWEEKNO or BYYEARDAY)";
+    return false;
   }
-  // 29 February, as zorvbook export writes it for the other choices of
-  // --leap-day: the last day of February, or the 60th day of the year.
+  // 29 February: the last day of February, or the 60th day of the year.
   if (start.month == 2 && start.day == 29 && !has_entries(rule.by_month_day + 1) &&
       ((rule.by_month[0] == 2 && !has_entries(rule.by_month + 1) && rule.by_month_day[0] == -1 &&
         !has_entries(rule.by_year_day)) ||
        (rule.by_year_day[0] == 60 && !has_entries(rule.by_year_day + 1) &&
         !has_entries(rule.by_month) && !has_entries(rule.by_month_day)))) {
-    return std::string();
+    return true;
   }
   const bool one_month = !has_entries(rule.by_month) ||
                          (rule.by_month[0] == start.month && !has_entries(rule.by_month + 1));
   const bool one_day = !has_entries(rule.by_month_day) ||
                        (rule.by_month_day[0] == start.day && !has_entries(rule.by_month_day + 1));
-  if (!one_month || !one_day) return "it repeats on more than one date a year";
-  return std::string();
+  return one_month && one_day;
 }
 
 bool is_birthday(icalcomponent* event, const std::string& summary) {
@@ -354,94 +353,6 @@ ServerBirthday server_birthday(icalcomponent* event) {
   return day;
 }
 
-// The last year a yearly rule reaches, or 0 when it has no end.
-int32_t last_year_of(const icalrecurrencetype& rule, const icaltimetype& start) {
-  if (rule.count > 0) return start.year + (rule.count - 1) * std::max<int32_t>(1, rule.interval);
-  if (icaltime_is_null_time(rule.until)) return 0;
-  const bool before_its_day = rule.until.month < start.month ||
-                              (rule.until.month == start.month && rule.until.day < start.day);
-  return rule.until.year - (before_its_day ? 1 : 0);
-}
-
-// The rule of a reminder that an iCalendar rule is, in the shapes phones,
-// servers and zorvbook export write: a yearly rule of one month and one
-// weekday (ordinal or every), a monthly one of one ordinal weekday or one
-// day of the month, a weekly one of every week or every second week, a
-// monthly one from its start. Returns "" and fills the record's rule (and
-// its date for the dated forms), or why it is none; an ended series is
-// said by the caller.
-std::string reminder_of(const icalrecurrencetype& rule, const icaltimetype& start,
-                        RecordLine& record) {
-  const bool one_day = has_entries(rule.by_day) && !has_entries(rule.by_day + 1);
-  const bool one_month = has_entries(rule.by_month) && !has_entries(rule.by_month + 1);
-  const bool one_month_day = has_entries(rule.by_month_day) && !has_entries(rule.by_month_day + 1);
-  const bool others = has_entries(rule.by_set_pos) || has_entries(rule.by_week_no) ||
-                      has_entries(rule.by_year_day) || has_entries(rule.by_hour) ||
-                      has_entries(rule.by_minute) || has_entries(rule.by_second);
-  ReminderRule reminder{};
-  int32_t weekday = -1, position = 0;
-  if (one_day) {
-    weekday = static_cast<int32_t>(icalrecurrencetype_day_day_of_week(rule.by_day[0])) - 1;
-    position = icalrecurrencetype_day_position(rule.by_day[0]);
-  }
-  const int32_t interval = rule.interval < 1 ? 1 : rule.interval;
-  const auto from_start = [&](char repeat) {
-    reminder.form = RuleForm::dated;
-    reminder.repeat = repeat;
-    record.month = start.month;
-    record.day = start.day;
-    record.year = start.year;
-  };
-  const char* shape = nullptr;
-  if (others || interval > 2 || (interval == 2 && rule.freq != ICAL_WEEKLY_RECURRENCE)) {
-    shape = "its rule is none a reminder line holds";
-  } else if (rule.freq == ICAL_YEARLY_RECURRENCE && one_month && one_day && position >= -5 &&
-             position <= 5 && !has_entries(rule.by_month_day)) {
-    reminder.form = position == 0 ? RuleForm::weekday : RuleForm::nth_weekday;
-    reminder.month = static_cast<int8_t>(rule.by_month[0]);
-    reminder.weekday = static_cast<int8_t>(weekday);
-    reminder.nth = static_cast<int8_t>(position);
-  } else if (rule.freq == ICAL_MONTHLY_RECURRENCE && one_day && position != 0 && position >= -5 &&
-             position <= 5 && !has_entries(rule.by_month) && !has_entries(rule.by_month_day)) {
-    reminder.form = RuleForm::nth_weekday;
-    reminder.weekday = static_cast<int8_t>(weekday);
-    reminder.nth = static_cast<int8_t>(position);
-  } else if (rule.freq == ICAL_MONTHLY_RECURRENCE && one_month_day && !has_entries(rule.by_day) &&
-             !has_entries(rule.by_month) &&
-             (rule.by_month_day[0] == -1 ||
-              (rule.by_month_day[0] >= 1 && rule.by_month_day[0] <= 31))) {
-    reminder.form = RuleForm::day_of_month;
-    reminder.day = static_cast<int8_t>(rule.by_month_day[0]);
-  } else if (rule.freq == ICAL_WEEKLY_RECURRENCE && !has_entries(rule.by_month) &&
-             !has_entries(rule.by_month_day) &&
-             (!has_entries(rule.by_day) ||
-              (one_day && position == 0 && weekday == icaltime_day_of_week(start) - 1))) {
-    from_start(interval == 2 ? 'F' : 'W');
-  } else if (rule.freq == ICAL_WEEKLY_RECURRENCE && interval == 1 && one_day && position == 0 &&
-             !has_entries(rule.by_month_day)) {
-    // Every such weekday, of one month or of all.
-    if (has_entries(rule.by_month) && !one_month) {
-      shape = "it repeats in more than one month";
-    } else {
-      reminder.form = RuleForm::weekday;
-      reminder.weekday = static_cast<int8_t>(weekday);
-      reminder.month = static_cast<int8_t>(one_month ? rule.by_month[0] : 0);
-    }
-  } else if (rule.freq == ICAL_MONTHLY_RECURRENCE && !has_entries(rule.by_day) &&
-             !has_entries(rule.by_month) &&
-             (!has_entries(rule.by_month_day) ||
-              (one_month_day && rule.by_month_day[0] == start.day))) {
-    from_start('M');
-  } else {
-    shape = rule.freq == ICAL_DAILY_RECURRENCE
-                ? "it repeats daily, and a reminder line holds no daily rule"
-                : "its rule is none a reminder line holds";
-  }
-  if (shape != nullptr) return shape;
-  record.rule = reminder;
-  return "";
-}
-
 // The reminder's rule zorvbook export wrote, as the line's columns 2 to
 // 10: true with the record's rule (and date) set, false for none.
 bool written_rule(const char* columns, RecordLine& record) {
@@ -467,6 +378,7 @@ struct Event {
   bool override_of_series;          // has a RECURRENCE-ID
   std::vector<icaltimetype> dates;  // the start and every RDATE
   std::vector<std::string> rules;   // its RRULE values as written
+  bool has_rdate = false;
 };
 
 // What the events of one UID have in common: whether one is the series
@@ -540,6 +452,7 @@ std::vector<Event> collect_events(const std::vector<icalcomponent*>& calendars,
         const icaltimetype when =
             icaltime_is_null_time(rdate.time) ? rdate.period.start : rdate.time;
         if (!icaltime_is_null_time(when)) event.dates.push_back(when);
+        event.has_rdate = true;
       }
       events.push_back(std::move(event));
     }
@@ -575,8 +488,430 @@ std::map<std::string, Series> read_series(const std::vector<Event>& events) {
 // the series stands for), or why it gives none.
 enum class Made { record, nothing, skipped };
 
+// A time of an event in the local zone (as TZ says): the day and the
+// minute after midnight. A floating time and a date are as written.
+struct LocalTime {
+  int32_t year, month, day;
+  int32_t minute;  // -1 for a date
+  int32_t jdn() const { return julian_day_number(year, month, day); }
+};
+
+LocalTime local_of(icaltimetype when) {
+  if (when.is_date) return LocalTime{when.year, when.month, when.day, -1};
+  // A time without a zone is floating: as written wherever it is read.
+  if (when.zone == nullptr) {
+    return LocalTime{when.year, when.month, when.day, when.hour * 60 + when.minute};
+  }
+  const time_t instant = icaltime_as_timet_with_zone(when, when.zone);
+  struct tm local;
+  localtime_r(&instant, &local);
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                   local.tm_hour * 60 + local.tm_min};
+}
+
+// The minutes the local zone is ahead of an event's zone at its time of
+// day, on each day of the year of its start: the least and the most. Both
+// 0 for a floating time.
+void zone_gaps(icaltimetype when, int32_t& least, int32_t& most) {
+  least = most = 0;
+  if (when.is_date || when.zone == nullptr) return;
+  bool first = true;
+  icaltimetype at = when;
+  at.month = 1;
+  at.day = 1;
+  for (int32_t day = 0; day < 366; ++day) {
+    const time_t instant = icaltime_as_timet_with_zone(at, when.zone);
+    struct tm local;
+    localtime_r(&instant, &local);
+    int is_daylight = 0;
+    const int zone_offset =
+        icaltimezone_get_utc_offset(const_cast<icaltimezone*>(when.zone), &at, &is_daylight);
+    const int32_t gap = static_cast<int32_t>((local.tm_gmtoff - zone_offset) / 60);
+    least = first ? gap : std::min(least, gap);
+    most = first ? gap : std::max(most, gap);
+    first = false;
+    icaltime_adjust(&at, 1, 0, 0, 0);
+  }
+}
+
+const char* zone_name(icaltimetype when) {
+  if (when.zone == nullptr || icaltime_is_utc(when)) return "UTC";
+  // A zone of libical's own is known by its place; one of the file by its
+  // TZID.
+  const char* name = icaltimezone_get_location(const_cast<icaltimezone*>(when.zone));
+  if (name == nullptr || *name == '\0') {
+    name = icaltimezone_get_tzid(const_cast<icaltimezone*>(when.zone));
+  }
+  return name != nullptr ? name : "its zone";
+}
+
+std::string iso(int32_t year, int32_t month, int32_t day) {
+  return format("%04d-%02d-%02d", year, month, day);
+}
+
+// The weekdays of a rule's BYDAY list without ordinals, as on's bits; -1
+// when it has an ordinal.
+int32_t weekday_bits(const icalrecurrencetype& rule) {
+  int32_t bits = 0;
+  for (size_t i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+    if (icalrecurrencetype_day_position(rule.by_day[i]) != 0) return -1;
+    bits |= 1 << (static_cast<int32_t>(icalrecurrencetype_day_day_of_week(rule.by_day[i])) - 1);
+  }
+  return bits;
+}
+
+size_t entries(const short* list, size_t size) {
+  size_t n = 0;
+  while (n < size && list[n] != ICAL_RECURRENCE_ARRAY_MAX) ++n;
+  return n;
+}
+
+// The rule and clauses of a reminder that an iCalendar rule is, from its
+// local start: "" with record's rule (and date) and clauses set, or why a
+// datebook has no form for it. Its end (COUNT, UNTIL) is the caller's.
+std::string rule_with_clauses(const icalrecurrencetype& rule, const LocalTime& start, int32_t shift,
+                              RecordLine& record, Clauses& clauses) {
+  const size_t days = entries(rule.by_day, ICAL_BY_DAY_SIZE);
+  const size_t month_days = entries(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+  const size_t months = entries(rule.by_month, ICAL_BY_MONTH_SIZE);
+  if (has_entries(rule.by_set_pos) || has_entries(rule.by_week_no) ||
+      has_entries(rule.by_year_day) || has_entries(rule.by_hour) || has_entries(rule.by_minute) ||
+      has_entries(rule.by_second)) {
+    return "its rule picks its days by position, week, day of the year or hour (BYSETPOS, "
+           "BYWEEKNO, BYYEARDAY, BYHOUR), which a reminder line has no form for";
+  }
+  if (months > 1) return "it repeats in more than one month (BYMONTH)";
+  if (month_days > 1) return "it repeats on more than one day of the month (BYMONTHDAY)";
+  const int32_t interval = rule.interval < 1 ? 1 : rule.interval;
+  const int32_t start_weekday = weekday(start.year, start.month, start.day);
+  int32_t on = weekday_bits(rule);
+  // A time whose zone puts it on another day than here (shift days later):
+  // its weekdays move with it; days of the month and of the year do not.
+  if (shift != 0) {
+    const bool by_days_only =
+        (rule.freq == ICAL_DAILY_RECURRENCE || rule.freq == ICAL_WEEKLY_RECURRENCE) && on >= 0 &&
+        month_days == 0 && months == 0;
+    if (!by_days_only && (days > 0 || month_days > 0 || months > 0)) {
+      return "its time falls on another day here than in its zone, and its days of the month "
+             "or weekdays of the month would not move with it";
+    }
+    if (on > 0) {
+      const int32_t turn = ((shift % 7) + 7) % 7;
+      on = ((on << turn) | (on >> (7 - turn))) & 0x7F;
+    }
+  }
+  const auto dated = [&](char repeat) {
+    record.rule = ReminderRule{};
+    record.rule.form = RuleForm::dated;
+    record.rule.repeat = repeat;
+    record.month = start.month;
+    record.day = start.day;
+    record.year = start.year;
+    if (interval > 1 && !(repeat == 'F')) {
+      clauses.given = static_cast<uint16_t>(clauses.given | clause_every);
+      clauses.every = interval;
+      clauses.every_unit = repeat;
+    }
+  };
+  const auto from_start = [&] {
+    clauses.given = static_cast<uint16_t>(clauses.given | clause_from);
+    clauses.from = start.jdn();
+  };
+  const auto weekdays = [&](int32_t bits) {
+    if (bits == 0 || bits == (1 << start_weekday)) return;
+    clauses.given = static_cast<uint16_t>(clauses.given | clause_on);
+    clauses.on = static_cast<uint8_t>(bits);
+  };
+  const int32_t ordinal = days == 1 ? icalrecurrencetype_day_position(rule.by_day[0]) : 0;
+  const int32_t day_of_week =
+      days == 1 ? static_cast<int32_t>(icalrecurrencetype_day_day_of_week(rule.by_day[0])) - 1 : 0;
+  switch (rule.freq) {
+    case ICAL_DAILY_RECURRENCE:
+      if (months > 0 || month_days > 0) return "it repeats daily in some months or days only";
+      if (on < 0) return "its weekdays (BYDAY) have ordinals, which a daily rule does not take";
+      dated('D');
+      weekdays(on);
+      return "";
+    case ICAL_WEEKLY_RECURRENCE:
+      if (month_days > 0) return "it repeats weekly on days of the month (BYMONTHDAY)";
+      if (on < 0) return "its weekdays (BYDAY) have ordinals, which a weekly rule does not take";
+      if (months == 1) {
+        // Every such weekday of one month, as a line writes it.
+        if (interval != 1 || days != 1) {
+          return "it repeats weekly in one month on more than one weekday, or every few weeks";
+        }
+        record.rule = ReminderRule{};
+        record.rule.form = RuleForm::weekday;
+        record.rule.weekday = static_cast<int8_t>(day_of_week);
+        record.rule.month = static_cast<int8_t>(rule.by_month[0]);
+        from_start();
+        return "";
+      }
+      if (interval > 1 && days > 1 && rule.week_start != ICAL_MONDAY_WEEKDAY) {
+        return "its weeks start on another day than Monday (WKST), which a datebook does not "
+               "count weeks from";
+      }
+      dated(interval == 2 ? 'F' : 'W');
+      weekdays(on);
+      return "";
+    case ICAL_MONTHLY_RECURRENCE:
+      if (months > 0) return "it repeats monthly in one month only (BYMONTH)";
+      if (days == 0 && (month_days == 0 || rule.by_month_day[0] == start.day)) {
+        dated('M');
+        return "";
+      }
+      if (interval > 1) {
+        return format(
+            "it repeats every %d months on a weekday or another day than its start's, "
+            "which a reminder line has no form for",
+            interval);
+      }
+      record.rule = ReminderRule{};
+      if (days == 1 && month_days == 0 && ordinal != 0 && ordinal >= -5 && ordinal <= 5) {
+        record.rule.form = RuleForm::nth_weekday;
+        record.rule.weekday = static_cast<int8_t>(day_of_week);
+        record.rule.nth = static_cast<int8_t>(ordinal);
+      } else if (days == 0 && month_days == 1 &&
+                 (rule.by_month_day[0] == -1 ||
+                  (rule.by_month_day[0] >= 1 && rule.by_month_day[0] <= 31))) {
+        record.rule.form = RuleForm::day_of_month;
+        record.rule.day = static_cast<int8_t>(rule.by_month_day[0]);
+      } else if (days == 1 && ordinal == 0 && month_days == 0) {
+        record.rule.form = RuleForm::weekday;
+        record.rule.weekday = static_cast<int8_t>(day_of_week);
+      } else {
+        return "its monthly rule is none a reminder line holds";
+      }
+      from_start();
+      return "";
+    case ICAL_YEARLY_RECURRENCE: {
+      const bool on_start = (months == 0 || rule.by_month[0] == start.month) &&
+                            (month_days == 0 || rule.by_month_day[0] == start.day);
+      if (days == 0 && on_start) {
+        dated('Y');
+        return "";
+      }
+      if (interval > 1) {
+        return format(
+            "it repeats every %d years on a weekday, which a reminder line has no form "
+            "for",
+            interval);
+      }
+      if (days == 1 && months == 1 && month_days == 0 && ordinal >= -5 && ordinal <= 5) {
+        record.rule = ReminderRule{};
+        record.rule.form = ordinal == 0 ? RuleForm::weekday : RuleForm::nth_weekday;
+        record.rule.month = static_cast<int8_t>(rule.by_month[0]);
+        record.rule.weekday = static_cast<int8_t>(day_of_week);
+        record.rule.nth = static_cast<int8_t>(ordinal);
+        from_start();
+        return "";
+      }
+      return "it repeats on more than one date a year";
+    }
+    default:
+      return std::string("it repeats ") + frequency_name(rule.freq) +
+             ", and a reminder line repeats by days at the least";
+  }
+}
+
+// The reminder an event is that a record of every year cannot be: one
+// with a time, a span of days, a rule of its own, an end or left-out
+// days. Made::record with the record and its clauses, or skipped with why;
+// notes gets what is worth a word.
+Made reminder_event(const Event& event, const icalrecurrencetype* rule,
+                    const ImportOptions& options, BookRecord& made, std::string& why,
+                    std::string& note) {
+  const auto skip = [&why](std::string reason) {
+    why = std::move(reason);
+    return Made::skipped;
+  };
+  const std::string text = record_text(event.summary);
+  if (text.empty()) return skip("it has no summary (SUMMARY) to show");
+  if (rule != nullptr && event.has_rdate) {
+    return skip("it has dates (RDATE) beside its rule, which a reminder line does not hold");
+  }
+  const LocalTime start = local_of(event.start);
+  if (start.year < 1 || start.year > 9999) return skip("its start is not of the years 1 to 9999");
+  Clauses clauses;
+  const bool repeats = rule != nullptr && rule->count != 1;
+  // Its time, in the local zone.
+  if (start.minute >= 0) {
+    int32_t least, most;
+    if (repeats) zone_gaps(event.start, least, most);
+    const int32_t written = event.start.hour * 60 + event.start.minute;
+    const auto day_moves = [written](int32_t gap) {
+      return written + gap < 0 || written + gap >= 24 * 60;
+    };
+    if (repeats && least != most) {
+      if (day_moves(least) || day_moves(most)) {
+        return skip(format("its time in %s falls on another local day in part of the year",
+                           zone_name(event.start)));
+      }
+      note = format(
+          "its time is of %s, whose offset from the local zone changes during the "
+          "year: it is written as the local time of its start, %02d:%02d",
+          zone_name(event.start), start.minute / 60, start.minute % 60);
+    }
+    clauses.given = clause_at;
+    clauses.start_minute = static_cast<int16_t>(start.minute);
+    icaltimetype end = icalcomponent_get_dtend(event.component);
+    if (!icaltime_is_null_time(end)) {
+      const LocalTime stop = local_of(end);
+      if (stop.jdn() != start.jdn() && !(stop.jdn() == start.jdn() + 1 && stop.minute == 0)) {
+        return skip("it ends on another day than it starts, and a time (at) is of one day");
+      }
+      const int32_t stop_minute = stop.jdn() == start.jdn() ? stop.minute : 24 * 60;
+      if (stop_minute >= 24 * 60) {
+        return skip("it ends at midnight, and a time (at) ends by 23:59");
+      }
+      if (stop_minute > start.minute) clauses.end_minute = static_cast<int16_t>(stop_minute);
+    }
+  } else {
+    // A span of whole days.
+    const icaltimetype end = icalcomponent_get_dtend(event.component);
+    if (!icaltime_is_null_time(end) && end.is_date) {
+      const int32_t span = julian_day_number(end.year, end.month, end.day) - start.jdn();
+      if (span > clause_span_max) {
+        return skip(
+            format("it lasts %d days, more than the %d a span (for) holds", span, clause_span_max));
+      }
+      if (span > 1) {
+        clauses.given = clause_for;
+        clauses.span = static_cast<int16_t>(span);
+      }
+    }
+  }
+  RecordLine record = new_record(EntryKind::reminder, 0, 0, 0, text);
+  if (!repeats) {
+    if (!options.one_off) {
+      return skip(format("it happens once (on %s); --one-off imports it as a reminder of that day",
+                         iso(start.year, start.month, start.day).c_str()));
+    }
+    const int32_t last = start.jdn() + clauses.span - 1;
+    if (options.today_year != 0 &&
+        last < julian_day_number(options.today_year, options.today_month, options.today_day)) {
+      return skip(format("it happened once, on %s, which has passed",
+                         iso(start.year, start.month, start.day).c_str()));
+    }
+    record.rule.form = RuleForm::dated;
+    record.rule.repeat = ' ';
+    record.month = start.month;
+    record.day = start.day;
+    record.year = start.year;
+  } else {
+    const int32_t shift =
+        start.jdn() - julian_day_number(event.start.year, event.start.month, event.start.day);
+    if (const std::string shape = rule_with_clauses(*rule, start, shift, record, clauses);
+        !shape.empty()) {
+      return skip(shape);
+    }
+    if (rule->count > 0) {
+      if (rule->count > clause_times_max) {
+        return skip(format("it comes back %d times (COUNT), more than the %d a reminder counts",
+                           rule->count, clause_times_max));
+      }
+      clauses.given = static_cast<uint16_t>(clauses.given | clause_times);
+      clauses.times = rule->count;
+    } else if (!icaltime_is_null_time(rule->until)) {
+      const LocalTime until = local_of(rule->until);
+      int32_t last = until.jdn();
+      if (until.minute >= 0 && start.minute >= 0 && until.minute < start.minute) --last;
+      clauses.given = static_cast<uint16_t>(clauses.given | clause_until);
+      clauses.until = last;
+    }
+    // Its start must be a day of its rule: iCalendar counts it whatever it
+    // is, and a reminder line only the days of its rule.
+    if (clause_misfit(record, clauses) == ClauseMisfit::none &&
+        !rule_gives(record, clauses, start.jdn())) {
+      return skip(
+          "its start (DTSTART) is not a day of its rule, which a reminder line cannot "
+          "hold");
+    }
+  }
+  if (const ClauseMisfit misfit = clause_misfit(record, clauses); misfit != ClauseMisfit::none) {
+    return skip(misfit_text(misfit, record, clauses));
+  }
+  // The days it leaves out (EXDATE) that its rule gives: any other leaves
+  // nothing out.
+  ExceptList excepts;
+  static const ExceptList none;
+  for (icalproperty* p = icalcomponent_get_first_property(event.component, ICAL_EXDATE_PROPERTY);
+       p != nullptr; p = icalcomponent_get_next_property(event.component, ICAL_EXDATE_PROPERTY)) {
+    icaltimetype left_out = icalproperty_get_exdate(p);
+    if (left_out.zone == nullptr && !left_out.is_date) {
+      left_out.zone = event.start.zone;  // in the zone of its start
+    }
+    const LocalTime day = local_of(left_out);
+    if (day.year < 1 || day.year > 9999) continue;
+    if (repeats && reminder_occurs_on(record, clauses, none, day.jdn())) {
+      excepts.add(day.jdn());
+      clauses.given = static_cast<uint16_t>(clauses.given | clause_except);
+    }
+  }
+  if (!repeats && excepts.days().size() > 0) return skip("it leaves out its only day (EXDATE)");
+  // A series that has ended.
+  if (repeats && options.today_year != 0) {
+    const int32_t today =
+        julian_day_number(options.today_year, options.today_month, options.today_day);
+    if (clauses.has(clause_until) && clauses.until + clauses.span - 1 < today) {
+      return skip("the series ended on " + iso_date(clauses.until) + " (UNTIL)");
+    }
+    if (clauses.has(clause_times) && days_given_before(record, clauses, today - clauses.span + 1,
+                                                       clauses.times) >= clauses.times) {
+      return skip(format("all %d times of the series (COUNT) were before today", clauses.times));
+    }
+  }
+  bool written = true;
+  made = BookRecord(record, clause_lines(clauses, excepts.days(), written));
+  if (!written) return skip("its clauses cannot be written");
+  return Made::record;
+}
+
+// The reminder zorvbook export wrote, as its lines wrote it: its rule
+// (X-ZORV-RULE) and attribute lines (X-ZORV-CLAUSES).
+Made written_reminder(const Event& event, const char* columns, BookRecord& made, std::string& why) {
+  const std::string text = record_text(event.summary);
+  if (text.empty()) {
+    why = "it has no summary (SUMMARY) to show";
+    return Made::skipped;
+  }
+  RecordLine record = new_record(EntryKind::reminder, 0, 0, 0, text);
+  if (!written_rule(columns, record)) {
+    why = std::string("its ") + zorv_rule_property + " is no rule of a reminder";
+    return Made::skipped;
+  }
+  RecordClauses clauses;
+  for (icalproperty* p = icalcomponent_get_first_property(event.component, ICAL_X_PROPERTY);
+       p != nullptr; p = icalcomponent_get_next_property(event.component, ICAL_X_PROPERTY)) {
+    const char* name = icalproperty_get_x_name(p);
+    const char* value = icalproperty_get_x(p);
+    if (name == nullptr || value == nullptr || !equal_ignoring_case(name, zorv_clauses_property)) {
+      continue;
+    }
+    clauses.read(value, strlen(value));
+  }
+  if (clauses.lines > 0 && !clauses.used_by(record)) {
+    why = std::string("its ") + zorv_clauses_property + " do not read, or do not fit its rule";
+    return Made::skipped;
+  }
+  bool written = true;
+  made = BookRecord(record, clauses.lines > 0
+                                ? clause_lines(clauses.clauses, clauses.excepts.days(), written)
+                                : std::vector<std::string>{});
+  if (!written) {
+    why = "its clauses cannot be written";
+    return Made::skipped;
+  }
+  return Made::record;
+}
+
 Made make_record(const Event& event, const Series& mates, const ImportOptions& options,
-                 RecordLine& record, std::string& why) {
+                 BookRecord& made, std::string& why, std::string& note) {
+  RecordLine record{};
+  const auto done = [&made, &record] {
+    made = BookRecord(record);
+    return Made::record;
+  };
   const int32_t month = event.start.month, day = event.start.day;
   // An override of one instance of a series: the series stands for it.
   if (event.override_of_series && mates.has_series) return Made::nothing;
@@ -596,57 +931,61 @@ Made make_record(const Event& event, const Series& mates, const ImportOptions& o
   bool yearly = birthday_calendar;
   // A reminder zorvbook export wrote: its rule as the line wrote it.
   if (const char* columns = x_property(event.component, zorv_rule_property)) {
-    const std::string text = record_text(event.summary);
-    if (text.empty()) return skip("it has no summary (SUMMARY) to show");
-    record = new_record(EntryKind::reminder, 0, 0, 0, text);
-    if (!written_rule(columns, record)) {
-      return skip(std::string("its ") + zorv_rule_property + " is no rule of a reminder");
-    }
-    return Made::record;
+    return written_reminder(event, columns, made, why);
   }
   for (const std::string& written : event.rules) {
     if (const std::string fault = rule_number_fault(written); !fault.empty()) {
       return skip("its repeat rule (RRULE) holds " + record_text(fault) +
                   ", a number out of the range iCalendar allows there");
     }
+    // A rule of another calendar, a lunar year, a Hebrew month: its days
+    // are no Gregorian rule's.
+    const std::string upper = ascii_upper(written);
+    if (upper.find("RSCALE=") != std::string::npos) {
+      const size_t at = upper.find("RSCALE=") + 7;
+      return skip("it repeats in another calendar (RSCALE=" +
+                  record_text(upper.substr(at, upper.find(';', at) - at)) +
+                  "), which a datebook does not hold");
+    }
+    const size_t freq = upper.find("FREQ=");
+    if (freq != std::string::npos) {
+      const std::string name = upper.substr(freq + 5, upper.find(';', freq) - freq - 5);
+      static const char* const known[] = {"SECONDLY", "MINUTELY", "HOURLY", "DAILY",
+                                          "WEEKLY",   "MONTHLY",  "YEARLY"};
+      if (std::find_if(std::begin(known), std::end(known),
+                       [&name](const char* k) { return name == k; }) == std::end(known)) {
+        return skip("it repeats in another calendar (FREQ=" + record_text(name) +
+                    "), which a datebook does not hold");
+      }
+    }
   }
   const icalrecurrencetype rule = event.has_rule
                                       ? icalproperty_get_rrule(icalcomponent_get_first_property(
                                             event.component, ICAL_RRULE_PROPERTY))
                                       : icalrecurrencetype{};
-  if (event.has_rule && !birthday_calendar && rule.count == 1) {
-    // A rule that falls once (COUNT=1): the day of its start alone.
-  } else if (event.has_rule && !birthday_calendar) {
-    if (const std::string fault = yearly_fault(rule, event.start); !fault.empty()) {
-      // The days that are not one date a year: a reminder, when a line
-      // holds its rule and it has no end.
-      RecordLine reminder = new_record(EntryKind::reminder, 0, 0, 0, record_text(event.summary));
-      const std::string not_one = reminder_of(rule, event.start, reminder);
-      if (!not_one.empty()) return skip(fault);
-      if (rule.count > 0 || !icaltime_is_null_time(rule.until)) {
-        return skip(std::string("it repeats until ") +
-                    (rule.count > 0 ? format("its %dth time (COUNT)", rule.count)
-                                    : format("%04d-%02d-%02d (UNTIL)", rule.until.year,
-                                             rule.until.month, rule.until.day)) +
-                    ", and a reminder line has no end");
+  // What a record of every year does not hold: a time, a span of days, a
+  // rule that is not every year without end, days left out. Birthdays of
+  // servers' calendars are days of every year whatever they say.
+  if (!birthday_calendar) {
+    const icaltimetype end = icalcomponent_get_dtend(event.component);
+    const bool timed = !event.start.is_date;
+    const bool spans =
+        !timed && !icaltime_is_null_time(end) && end.is_date &&
+        julian_day_number(end.year, end.month, end.day) >
+            julian_day_number(event.start.year, event.start.month, event.start.day) + 1;
+    const bool every_year = event.has_rule && rule.count == 0 &&
+                            icaltime_is_null_time(rule.until) && every_year_rule(rule, event.start);
+    const bool excepts =
+        icalcomponent_get_first_property(event.component, ICAL_EXDATE_PROPERTY) != nullptr;
+    if (timed || spans || (event.has_rule && !every_year) || (every_year && excepts)) {
+      if (rule.freq == ICAL_NO_RECURRENCE && event.has_rule) {
+        return skip("its repeat rule (RRULE) cannot be read");
       }
-      if (text_of(reminder).empty()) return skip("it has no summary (SUMMARY) to show");
-      record = reminder;
-      return Made::record;
+      return reminder_event(event, event.has_rule ? &rule : nullptr, options, made, why, note);
     }
-    const int32_t last = last_year_of(rule, event.start);
-    if (last != 0 && options.today_year != 0 &&
-        std::make_tuple(last, month, day) <
-            std::make_tuple(options.today_year, options.today_month, options.today_day)) {
-      return skip(format("the series ended in %d (%s)", last, rule.count > 0 ? "COUNT" : "UNTIL"));
-    }
-    if (rule.count > 1) {
-      return skip(
-          format("it comes back %d times (COUNT), the last in %d, and a record comes "
-                 "back every year without end",
-                 rule.count, last));
-    }
-    yearly = true;
+  }
+  if (event.has_rule && !birthday_calendar) {
+    yearly = true;  // every year without end: every other rule is a reminder's, above
   } else if (!event.has_rule) {
     // Without a rule: the events and RDATEs of one UID on one month and
     // day, in more than one year, are a day that comes back every year.
@@ -682,7 +1021,7 @@ Made make_record(const Event& event, const Series& mates, const ImportOptions& o
         new_record(EntryKind::reminder, month, day, event.start.year, record_text(event.summary));
     record.rule.form = RuleForm::dated;
     record.rule.repeat = ' ';
-    return Made::record;
+    return done();
   }
   if (text_of(event.summary.c_str()).empty()) return skip("it has no summary (SUMMARY) to show");
   if (!date_exists(event.start.year, month, day)) return skip("its date does not exist");
@@ -706,7 +1045,7 @@ Made make_record(const Event& event, const Series& mates, const ImportOptions& o
   record = new_record(kind, month, day, year, record_text(text));
   const char* hidden = x_property(event.component, zorv_hide_year_property);
   record.hide_year = hidden != nullptr && equal_ignoring_case(hidden, "TRUE");
-  return Made::record;
+  return done();
 }
 
 }  // namespace
@@ -733,10 +1072,10 @@ void import_icalendar(const std::string& bytes, const std::string& input,
     if (!event.uid.empty() && done.count(key) != 0) continue;
     Series alone;
     if (event.uid.empty()) add_dates(alone, event);
-    RecordLine record;
-    std::string why;
-    switch (
-        make_record(event, event.uid.empty() ? alone : series[event.uid], options, record, why)) {
+    BookRecord record;
+    std::string why, note;
+    switch (make_record(event, event.uid.empty() ? alone : series[event.uid], options, record, why,
+                        note)) {
       case Made::record:
         // A record no datebook line can hold (a repeat from a day that
         // does not exist) is skipped, and never stops the others.
@@ -748,7 +1087,10 @@ void import_icalendar(const std::string& bytes, const std::string& input,
           break;
         }
         if (!event.uid.empty()) done.insert(key);
-        imported.records.push_back(record);
+        if (!note.empty()) {
+          imported.notes.push_back(Skipped{input, event.line, note + " (" + summary + ")"});
+        }
+        imported.records.push_back(std::move(record));
         break;
       case Made::nothing: break;
       case Made::skipped: skip(why); break;

@@ -15,6 +15,7 @@ namespace {
 
 // Each rule of reading calendars, on a small one.
 TEST(Import, FromCalendars) {
+  const LocalZone utc("UTC");
   struct Case {
     const char* rule;
     std::string bytes;
@@ -56,38 +57,38 @@ TEST(Import, FromCalendars) {
        calendar(event(
            "UID:1\r\nDTSTART:20240105T090000\r\nRRULE:FREQ=WEEKLY;BYDAY=FR\r\nSUMMARY:Reboot\r\n")),
        false,
-       {"R01052024WReboot"},
+       {"R01052024WReboot", "+ at 09:00"},
        ""},
-      {"weekly, with an end: no reminder holds it",
+      {"weekly, with an end: the last day it can fall on",
        calendar(event("UID:1\r\nDTSTART:20240105T090000\r\nRRULE:FREQ=WEEKLY;UNTIL=20991231T000000Z"
                       "\r\nSUMMARY:Reboot\r\n")),
        false,
-       {},
-       "a reminder line has no end"},
+       {"R01052024WReboot", "+ at 09:00; until 2099-12-30"},
+       ""},
       {"the second Sunday of May: a reminder",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nRRULE:FREQ=YEARLY;BYMONTH=5;BYDAY="
                       "2SU\r\nSUMMARY:Mother's Day\r\n")),
        false,
-       {"R05SUN+2  Mother's Day"},
+       {"R05SUN+2  Mother's Day", "+ from 2024-05-12"},
        ""},
       {"daily",
        calendar(
            event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nRRULE:FREQ=DAILY\r\nSUMMARY:Pill\r\n")),
        false,
-       {},
-       "daily"},
+       {"R05122024DPill"},
+       ""},
       {"every other year",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nRRULE:FREQ=YEARLY;INTERVAL="
                       "2\r\nSUMMARY:Biennale\r\n")),
        false,
-       {},
-       "every 2 years"},
+       {"R05122024YBiennale", "+ every 2 years"},
+       ""},
       {"two months a year",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nRRULE:FREQ=YEARLY;BYMONTH=5,"
                       "11\r\nSUMMARY:Twice\r\n")),
        false,
        {},
-       "more than one date"},
+       "more than one month"},
       {"once",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240512\r\nSUMMARY:Party\r\n")),
        false,
@@ -135,13 +136,13 @@ TEST(Import, FromCalendars) {
            event("UID:1\r\nDTSTART;TZID=Pacific/"
                  "Auckland:20240101T003000\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:New Year party\r\n")),
        false,
-       {"S01012024 New Year party"},
+       {"R12312023YNew Year party", "+ at 12:30"},
        ""},
       {"a date-time in UTC",
        calendar(
            event("UID:1\r\nDTSTART:20241231T233000Z\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Late\r\n")),
        false,
-       {"S12312024 Late"},
+       {"R12312024YLate", "+ at 23:30"},
        ""},
       {"zorvbook's year for none",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:16040229\r\nRRULE:FREQ=YEARLY;BYMONTH=2;"
@@ -217,8 +218,8 @@ TEST(Import, FromCalendars) {
                 event("UID:3\r\nDTSTART;VALUE=DATE:20000501\r\n"
                       "RRULE:FREQ=YEARLY;UNTIL=20300101\r\nSUMMARY:Still going\r\n")),
        false,
-       {"S05012000 Still going"},
-       "the series ended in 2002 (COUNT)"},
+       {"R05012000YStill going", "+ until 2030-01-01"},
+       "all 3 times of the series (COUNT) were before today"},
       {"once (COUNT=1): a day that happens once, not every year",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20990301\r\nRRULE:FREQ=YEARLY;COUNT=1\r\n"
                       "SUMMARY:Once only\r\n")),
@@ -231,12 +232,12 @@ TEST(Import, FromCalendars) {
        true,
        {"R03012099 Once only"},
        ""},
-      {"a yearly series of a few times still to come is no record forever",
+      {"a yearly series of a few times still to come: a reminder that ends",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20260301\r\nRRULE:FREQ=YEARLY;COUNT=5\r\n"
                       "SUMMARY:Five springs\r\n")),
        false,
-       {},
-       "it comes back 5 times (COUNT), the last in 2030"},
+       {"R03012026YFive springs", "+ 5 times"},
+       ""},
       {"numbers out of range are refused, not wrapped round",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240101\r\n"
                       "RRULE:FREQ=MONTHLY;BYDAY=99999999999MO\r\nSUMMARY:Wrapped\r\n") +
@@ -244,10 +245,10 @@ TEST(Import, FromCalendars) {
                       "RRULE:FREQ=WEEKLY;INTERVAL=4294967298\r\nSUMMARY:Wrapped\r\n") +
                 event("UID:3\r\nDTSTART;VALUE=DATE:20240103\r\n"
                       "RRULE:FREQ=MONTHLY;BYMONTHDAY=4294967297\r\nSUMMARY:Wrapped\r\n") +
-                event("UID:4\r\nDTSTART;VALUE=DATE:20240104\r\n"
+                event("UID:4\r\nDTSTART;VALUE=DATE:20240301\r\n"
                       "RRULE:FREQ=MONTHLY;BYDAY=-5FR\r\nSUMMARY:Last but four\r\n")),
        false,
-       {"R**FRI-5  Last but four"},
+       {"R**FRI-5  Last but four", "+ from 2024-03-01"},
        "BYDAY=99999999999MO, a number out of the range"},
       {"one event that starts on a day that does not exist stops no other",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270230\r\nRRULE:FREQ=MONTHLY\r\n"
@@ -283,6 +284,158 @@ TEST(Import, FromCalendars) {
     } else {
       EXPECT_NE(reasons(imported).find(c.skipped), std::string::npos)
           << c.rule << ": " << reasons(imported);
+    }
+  }
+}
+
+// What phones and servers write that a record of every year does not
+// hold: times (in their zone, converted to the local one), ends, spans,
+// steps, weekdays, counts and left-out days, each held exactly as clauses,
+// or skipped with its true reason. The local zone is Europe/London.
+TEST(Import, ShapesOfPhonesAsClauses) {
+  const LocalZone london("Europe/London");
+  const std::string berlin =
+      "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+      "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
+      "END:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nTZOFFSETFROM:+0100\r\n"
+      "TZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+      "END:VTIMEZONE\r\n";
+  const std::string new_york =
+      "BEGIN:VTIMEZONE\r\nTZID:America/New_York\r\nBEGIN:STANDARD\r\nDTSTART:19701101T020000\r\n"
+      "TZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\nRRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"
+      "END:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:19700308T020000\r\nTZOFFSETFROM:-0500\r\n"
+      "TZOFFSETTO:-0400\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\nEND:DAYLIGHT\r\n"
+      "END:VTIMEZONE\r\n";
+  struct Case {
+    const char* shape;
+    std::string bytes;
+    bool one_off;
+    Lines records;
+    const char* said;  // a word of why it was skipped, or of the note
+  };
+  const Case cases[] = {
+      {"a weekly class that ends, a week cancelled, in Berlin's time",
+       calendar(berlin + event("UID:1\r\nDTSTART;TZID=Europe/Berlin:20270106T180000\r\n"
+                               "DTEND;TZID=Europe/Berlin:20270106T193000\r\n"
+                               "RRULE:FREQ=WEEKLY;BYDAY=WE;UNTIL=20270331T170000Z\r\n"
+                               "EXDATE;TZID=Europe/Berlin:20270120T180000\r\nSUMMARY:Yoga\r\n")),
+       false,
+       {"R01062027WYoga", "+ at 17:00-18:30; until 2027-03-31", "+ except 2027-01-20"},
+       ""},
+      {"an EXDATE on a day the rule never gives leaves nothing out",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270106\r\nRRULE:FREQ=WEEKLY\r\n"
+                      "EXDATE;VALUE=DATE:20270107\r\nSUMMARY:Choir\r\n")),
+       false,
+       {"R01062027WChoir"},
+       ""},
+      {"every 10 days",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270104\r\n"
+                      "RRULE:FREQ=DAILY;INTERVAL=10\r\nSUMMARY:Water\r\n")),
+       false,
+       {"R01042027DWater", "+ every 10 days"},
+       ""},
+      {"weekdays, ten times, with DURATION",
+       calendar(event("UID:1\r\nDTSTART:20270104T093000\r\nDURATION:PT15M\r\n"
+                      "RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;COUNT=10\r\nSUMMARY:Standup\r\n")),
+       false,
+       {"R01042027DStandup", "+ at 09:30-09:45; 10 times; on weekdays"},
+       ""},
+      {"every 3 weeks on two days",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270106\r\n"
+                      "RRULE:FREQ=WEEKLY;INTERVAL=3;BYDAY=WE,FR\r\nSUMMARY:Choir\r\n")),
+       false,
+       {"R01062027WChoir", "+ every 3 weeks; on Wed, Fri"},
+       ""},
+      {"weeks that start on Sunday, every 2 weeks on two days",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270106\r\n"
+                      "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=WE,SU;WKST=SU\r\nSUMMARY:Choir\r\n")),
+       false,
+       {},
+       "another day than Monday (WKST)"},
+      {"a yearly series with an end still ahead",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20250601\r\nRRULE:FREQ=YEARLY;UNTIL=20300601\r\n"
+                      "SUMMARY:Festival\r\n")),
+       false,
+       {"R06012025YFestival", "+ until 2030-06-01"},
+       ""},
+      {"a holiday of four days, once",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270710\r\nDTEND;VALUE=DATE:20270714\r\n"
+                      "SUMMARY:Holiday in Cornwall\r\n")),
+       true,
+       {"R07102027 Holiday in Cornwall", "+ for 4 days"},
+       ""},
+      {"a holiday of four days, once, without --one-off",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270710\r\nDTEND;VALUE=DATE:20270714\r\n"
+                      "SUMMARY:Holiday in Cornwall\r\n")),
+       false,
+       {},
+       "--one-off"},
+      {"a timed appointment, once",
+       calendar(event("UID:1\r\nDTSTART:20270314T093000\r\nDTEND:20270314T101500\r\n"
+                      "SUMMARY:Dentist\r\n")),
+       true,
+       {"R03142027 Dentist", "+ at 09:30-10:15"},
+       ""},
+      {"a lunar birthday",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270206\r\n"
+                      "RRULE:RSCALE=CHINESE;FREQ=YEARLY\r\nSUMMARY:Nai\r\n")),
+       false,
+       {},
+       "another calendar (RSCALE=CHINESE)"},
+      {"a lunar year",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270206\r\n"
+                      "RRULE:FREQ=LUNAR_YEARLY\r\nSUMMARY:Nai\r\n")),
+       false,
+       {},
+       "another calendar (FREQ=LUNAR_YEARLY)"},
+      {"a start that is not a day of its rule",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270107\r\n"
+                      "RRULE:FREQ=WEEKLY;BYDAY=WE\r\nSUMMARY:Off\r\n")),
+       false,
+       {},
+       "not among its 'on' days"},
+      {"dates beside a rule",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270106\r\n"
+                      "RRULE:FREQ=WEEKLY\r\nRDATE;VALUE=DATE:20270108\r\n"
+                      "SUMMARY:Extra\r\n")),
+       false,
+       {},
+       "(RDATE) beside its rule"},
+      {"an end on another day",
+       calendar(event("UID:1\r\nDTSTART:20270106T230000\r\nDTEND:20270107T010000\r\n"
+                      "RRULE:FREQ=WEEKLY\r\nSUMMARY:Night shift\r\n")),
+       false,
+       {},
+       "ends on another day"},
+      {"New York's time, whose offset from London changes",
+       calendar(new_york + event("UID:1\r\nDTSTART;TZID=America/New_York:20270106T120000\r\n"
+                                 "RRULE:FREQ=WEEKLY\r\nSUMMARY:Call\r\n")),
+       false,
+       {"R01062027WCall", "+ at 17:00"},
+       "offset from the local zone changes"},
+      {"a time that falls on the day before here, its weekdays with it",
+       calendar(berlin + event("UID:1\r\nDTSTART;TZID=Europe/Berlin:20270105T003000\r\n"
+                               "RRULE:FREQ=WEEKLY;BYDAY=TU,FR\r\nSUMMARY:Backup\r\n")),
+       false,
+       {"R01042027WBackup", "+ at 23:30; on Mon, Thu"},
+       ""},
+      {"a series whose count is spent",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+                      "SUMMARY:Done\r\n")),
+       false,
+       {},
+       "were before today"},
+  };
+  for (const Case& c : cases) {
+    const Imported imported = import_bytes(c.bytes, "in.ics", one_off_if(c.one_off));
+    EXPECT_EQ(imported.outcome.message, "") << c.shape;
+    EXPECT_EQ(record_lines(imported), c.records) << c.shape << "\n" << reasons(imported);
+    std::string said = reasons(imported);
+    for (const Skipped& note : imported.notes) said += note.reason + "\n";
+    if (*c.said == '\0') {
+      EXPECT_EQ(said, "") << c.shape;
+    } else {
+      EXPECT_NE(said.find(c.said), std::string::npos) << c.shape << ": " << said;
     }
   }
 }
@@ -343,7 +496,7 @@ TEST(Import, SkippedEventsSaidAtTheirLines) {
       event("UID;X-ORIGIN=phone:shared\r\nDTSTART;VALUE=DATE:20240101\r\n"
             "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:First of the shared\r\n"),
       event("UID:folded-uid-that-is-quite-long-and-goes-on-past-the-seventy-five-oc\r\n"
-            " tets-of-a-line\r\nDTSTART;VALUE=DATE:20240102\r\nRRULE:FREQ=DAILY\r\n"
+            " tets-of-a-line\r\nDTSTART;VALUE=DATE:20240102\r\nRRULE:FREQ=HOURLY\r\n"
             "SUMMARY:Folded\r\n"),
       event("UID:shared\r\nDTSTART;VALUE=DATE:20240103\r\nRRULE:FREQ=MONTHLY;BYDAY=1MO,2MO\r\n"
             "SUMMARY:Second of the shared\r\n"),

@@ -50,25 +50,40 @@ TEST(Import, RealFiles) {
       {"kcontacts-vcard_extension_case_normalization.vcf", {"S01011970 Anniversary: My Name"}, 0},
       {"libical-leaktest.vcf", {"B09211963 Derik Stenerson"}, 0},
       {"libical-user-cal.vcf", {}, 0, "vCalendar 1.1.4"},
-      {"horde-exdate.ics", {"S04281961 Little Joe 5B"}, 0},       // "(1961)" is its year
-      {"ical4j-2207678.ics", {"R10312008WScheduled Reboot"}, 0},  // every week, no end
+      // Every year but 2003: a reminder, whose text keeps its "(1961)".
+      {"horde-exdate.ics", {"R04282002Y(1961) Little Joe 5B", "+ except 2003-04-28"}, 0},
+      {"ical4j-2207678.ics", {"R10312008WScheduled Reboot", "+ at 01:30-01:40"}, 0},
       {"ical4j-Australian32Holidays.ics",
        {"S01012002 New Year", "S01262002 Australia Day", "S04252002 ANZAC Day", "B06102002 Queen",
         "S12252002 Christmas", "S12262002 Boxing Day"},
        4},
-      {"ical4j-blalor.ics", {"R**24     Pay AmEx bill"}, 0},  // monthly on the 24th
+      {"ical4j-blalor.ics",
+       {"R02242004MPay AmEx bill", "+ except 2004-02-24, 2004-03-24"},
+       0},  // monthly on the 24th from its start, two months left out
       {"ical4j-calconnect2.ics", {}, 1},
       {"ical4j-invalid-korganizer.ics", {"B01162005 Ted"}, 0},
       {"ical4j-zidestoreical4jbomb.ics", {}, 1},
       {"icalendar-parsing_error.ics", {}, 2},
-      {"node-ical-badRRULE.ics", {}, 3},
-      {"node-ical-google-calendar-kiev-tz.ics", {}, 1},
+      {"node-ical-badRRULE.ics",
+       {"R09032020WBrain Break", "+ at 15:40-15:50; on weekdays", "+ except 2020-10-15",
+        "R11022020WInvalid RRULE property", "+ at 06:20; on weekdays",
+        "+ except 2020-12-21, 2020-12-22, 2020-12-23, 2020-12-24, 2020-12-25, 2020-12-28, "
+        "2020-12-29, 2020-12-30, 2020-12-31, 2021-01-01"},
+       1},
+      {"node-ical-google-calendar-kiev-tz.ics",
+       {"R08252016Drepeated", "+ at 11:00-12:00; until 2016-08-28"},
+       0},
       {"node-ical-yearly-recurring-unicode.ics",
        {"S07142012 F\xC3\xAAte Nationale - F\xC3\xA9ri\xC3\xA9"},
        0},
-      {"vobject-radicale-0827.ics", {}, 1},
+      {"vobject-radicale-0827.ics",
+       {"R10092017WCours Balboa", "+ at 18:30-19:30; until 2018-06-23",
+        "+ except 2017-10-23, 2017-10-30, 2017-12-25, 2018-01-01, 2018-02-12, 2018-02-19, "
+        "2018-04-02, 2018-04-09, 2018-04-16"},
+       0},
       {"vobject-vobject_0050.ics", {}, 1},
   };
+  const LocalZone utc("UTC");
   for (const Case& c : cases) {
     const Imported imported =
         import_bytes(file_bytes(ZORV_TESTDATA "/import/" + std::string(c.file)), c.file);

@@ -2,6 +2,8 @@
 #ifndef ZORV_TESTING_IMPORTS_H
 #define ZORV_TESTING_IMPORTS_H
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,6 +43,34 @@ inline std::string reasons(const Imported& imported) {
     text += std::to_string(item.line) + ": " + item.reason + "\n";
   return text;
 }
+
+/// The local zone TZ names for the life of the object, as import converts
+/// times to it; the one before after.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* zone) {
+    if (const char* was = getenv("TZ")) {
+      had_ = true;
+      was_ = was;
+    }
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~LocalZone() {
+    if (had_) {
+      setenv("TZ", was_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  LocalZone(const LocalZone&) = delete;
+  LocalZone& operator=(const LocalZone&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string was_;
+};
 
 /// A whole file.
 inline std::string file_bytes(const std::string& path) {
