@@ -1,7 +1,8 @@
 // Fuzzes zorvbook add's words: the input's bytes, split at NUL bytes, after
 // "--into fuzz.own". What add accepts is one line that the reader reads
 // back as what was asked: the same kind, date or rule, year, hidden year
-// and text, or the same message.
+// and text, or the same message; and a reminder's attribute lines, each a
+// whole piece, read back to the clauses asked, which fit the record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "book/record_clauses.h"
 #include "datebook/format.h"
+#include "platform/text_reader.h"
 #include "writing/add.h"
 
 using namespace zorv;
@@ -50,5 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // reminder's; a reminder of another form has none.
   const bool dated = back.kind != EntryKind::reminder || back.rule.form == RuleForm::dated;
   if (dated ? !is_record_date(back.month, back.day) : back.month != 0 || back.day != 0) abort();
+  RecordClauses clauses;
+  for (const std::string& written : request.clause_lines) {
+    if (written.size() + 1 > text_piece_max || written.find('\n') != std::string::npos) abort();
+    clauses.read(written.data(), written.size());
+  }
+  if (clauses.error) abort();
+  if (!request.clause_lines.empty() && !clauses.used_by(back)) abort();
+  if (request.clause_lines.empty() != (request.clauses.given == 0)) abort();
+  const uint16_t asked = request.clauses.given;
+  if (!request.clause_lines.empty() && clauses.clauses.given != asked) abort();
+  if (clauses.excepts.days() != request.excepts) abort();
   return 0;
 }

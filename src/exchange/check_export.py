@@ -35,16 +35,27 @@ def read_both(data, expected_events):
     if len(events) != expected_events:
         fail("icalendar read %d events, not %d" % (len(events), expected_events))
     for event in events:
-        for name in ("UID", "DTSTAMP", "DTSTART", "DTEND", "SUMMARY", "CATEGORIES"):
+        for name in ("UID", "DTSTAMP", "DTSTART", "SUMMARY", "CATEGORIES"):
             if name not in event:
                 fail("an event without %s: %s" % (name, event.get("SUMMARY")))
+        timed = isinstance(event.decoded("DTSTART"), datetime.datetime)
+        if "DTEND" not in event and not timed:
+            fail("an event of whole days without DTEND: %s" % event.get("SUMMARY"))
         # Every event repeats: by its rule, or (a reminder of Easter) by its
         # dates; only a once-only reminder has neither.
         if "RRULE" not in event and "RDATE" not in event and \
                 str(event.get("CATEGORIES").to_ical(), "utf-8") != "Reminder":
             fail("an event that does not repeat: %s" % event.get("SUMMARY"))
-        start, end = event.decoded("DTSTART"), event.decoded("DTEND")
-        if isinstance(start, datetime.datetime) or end - start != datetime.timedelta(days=1):
+        # A day, a span of days (a reminder's "for N days"), or a time of a
+        # reminder's "at", which ends on its day when it ends.
+        start = event.decoded("DTSTART")
+        end = event.decoded("DTEND") if "DTEND" in event else None
+        reminder = str(event.get("CATEGORIES").to_ical(), "utf-8") == "Reminder"
+        if timed:
+            if not reminder or (end is not None and (end <= start or end.date() != start.date())):
+                fail("a time that is not a reminder's of one day: %s" % event.get("SUMMARY"))
+        elif end - start != datetime.timedelta(days=1) and \
+                not (reminder and end - start > datetime.timedelta(days=1)):
             fail("not an all-day event: %s" % event.get("SUMMARY"))
     parsed = vobject.readOne(data.decode("utf-8"), validate=True)
     if len(parsed.vevent_list) != expected_events:

@@ -418,9 +418,6 @@ std::string clause_event_text(const RecordLine& reminder, const RecordClauses& c
   icalcomponent_add_property(event, icalproperty_new_categories("Reminder"));
   icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
   add_zorv_property(event, zorv_rule_property, record.day_key.substr(1));
-  if (rule.form == RuleForm::dated) {
-    add_zorv_property(event, zorv_year_property, std::to_string(reminder.year));
-  }
   for (size_t at = 0; at < record.clauses.size();) {
     const size_t feed = record.clauses.find('\n', at);
     add_zorv_property(event, zorv_clauses_property, record.clauses.substr(at, feed - at));

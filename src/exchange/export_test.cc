@@ -87,17 +87,56 @@ std::map<std::pair<int32_t, int32_t>, Day> calendar_days(const std::string& cale
                           strcmp(icalproperty_get_x(p), "TRUE") == 0);
     }
     if (hidden) shown_year = 0;
-    const std::string text = icalcomponent_get_summary(event);
+    const std::string summary = icalcomponent_get_summary(event);
     const icaltimetype start = icalcomponent_get_dtstart(event);
+    const icaltimetype end = icalcomponent_get_dtend(event);
+    // A time shows before the text, as ZORV shows it; a span of days is
+    // shown on each, with its day.
+    std::string text = summary;
+    int32_t span = 1;
+    if (!start.is_date) {
+      char time[32];
+      if (icaltime_is_null_time(end) || (end.hour == start.hour && end.minute == start.minute)) {
+        snprintf(time, sizeof time, "%02d:%02d ", start.hour, start.minute);
+      } else {
+        snprintf(time, sizeof time, "%02d:%02d-%02d:%02d ", start.hour, start.minute, end.hour,
+                 end.minute);
+      }
+      text = time + summary;
+    } else if (!icaltime_is_null_time(end)) {
+      icaltimetype at = start;
+      for (span = 0; icaltime_compare_date_only(at, end) < 0; ++span)
+        icaltime_adjust(&at, 1, 0, 0, 0);
+    }
+    std::set<std::tuple<int, int, int>> left_out;
+    for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+      const icaltimetype day = icalproperty_get_exdate(p);
+      left_out.insert({day.year, day.month, day.day});
+    }
+    const auto shown_from = [&](icaltimetype when) {
+      if (left_out.count({when.year, when.month, when.day}) != 0) return;
+      for (int32_t k = 0; k < span; ++k) {
+        icaltimetype day = when;
+        icaltime_adjust(&day, k, 0, 0, 0);
+        if (day.year != year) continue;
+        const std::string shown =
+            span > 1 ? text + " (day " + std::to_string(k + 1) + " of " + std::to_string(span) + ")"
+                     : text;
+        days[{day.month, day.day}].insert({kind, shown_year, shown});
+      }
+    };
     icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
     if (rrule == nullptr) {
       // A reminder of its dates alone: its start and every RDATE.
-      if (start.year == year) days[{start.month, start.day}].insert({kind, shown_year, text});
+      bool start_listed = false;
       for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
            p != nullptr; p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
         const icaltimetype when = icalproperty_get_rdate(p).time;
-        if (when.year == year) days[{when.month, when.day}].insert({kind, shown_year, text});
+        start_listed = start_listed || icaltime_compare_date_only(when, start) == 0;
+        shown_from(when);
       }
+      if (!start_listed) shown_from(start);
       continue;
     }
     const icalrecurrencetype rule = icalproperty_get_rrule(rrule);
@@ -105,7 +144,7 @@ std::map<std::pair<int32_t, int32_t>, Day> calendar_days(const std::string& cale
     for (icaltimetype when = icalrecur_iterator_next(occurrences);
          !icaltime_is_null_time(when) && when.year <= year;
          when = icalrecur_iterator_next(occurrences)) {
-      if (when.year == year) days[{when.month, when.day}].insert({kind, shown_year, text});
+      shown_from(when);
     }
     icalrecur_iterator_free(occurrences);
   }
