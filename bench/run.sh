@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 work="$PWD/build/bench"
 rounds=${BENCH_ROUNDS:-5}
-mkdir -p "$work/empty" "$work/big" "$work/reminders" "$work/many" "$work/upcoming" "$work/bin"
+mkdir -p "$work/empty" "$work/big" "$work/reminders" "$work/clauses" "$work/many" "$work/upcoming" \
+  "$work/bin"
 
 # A program as the linker writes it starts measurably slower than a copy
 # of it made by cp, so ZORV and the programs it is held against are all
@@ -35,6 +36,8 @@ cc -O2 -o "$work/make_events" bench/make_events.c
   "$work/make_datebook" 1000000 > "$work/big/big.own"
 [ -s "$work/reminders/big.own" ] && [ "$work/reminders/big.own" -nt bench/make_datebook.c ] ||
   "$work/make_datebook" 1000000 100 > "$work/reminders/big.own"
+[ -s "$work/clauses/big.own" ] && [ "$work/clauses/big.own" -nt bench/make_datebook.c ] ||
+  "$work/make_datebook" 1000000 100 clauses > "$work/clauses/big.own"
 [ -s "$work/upcoming/a.own" ] && [ "$work/upcoming/a.own" -nt bench/make_datebook.c ] ||
   "$work/make_datebook" 100000 > "$work/upcoming/a.own"
 [ -s "$work/contacts.vcf" ] && [ "$work/contacts.vcf" -nt bench/make_vcards.c ] ||
@@ -109,6 +112,7 @@ size_big=$(du -m "$work/big/big.own" | cut -f1)
 timed "datebook: $size_big MB, 1,000,000 records vs wc -l" 100 "$zorv -F26101997 -libdir=$work/big" "wc -l $work/big/big.own" 0.9
 timed "datebook: $size_big MB vs a bare 128 KiB read() loop" 100 "$zorv -F26101997 -libdir=$work/big" "$read_loop $work/big/big.own" 1.0
 timed "datebook, 1% of its lines reminders, vs without" 100 "$zorv -F26101997 -libdir=$work/reminders" "$zorv -F26101997 -libdir=$work/big" 1.1
+timed "datebook, its 1% reminders with clauses, vs without" 100 "$zorv -F26101997 -libdir=$work/clauses" "$zorv -F26101997 -libdir=$work/reminders" 1.1
 timed "library: 3,000 files, 2,250 read vs cat of them" 60 "$zorv -F26101997 -libdir=$work/many" "cat $many_read" 0.33
 # One reading of the library for a year of days, against check's one
 # reading of it.

@@ -40,17 +40,19 @@ struct Bytes {
   }
 };
 
-using PieceReader = bool (*)(TextStream&, const DayDigits&, const char*&, size_t&);
+using PieceReader = bool (*)(TextStream&, const DayDigits&, DayGroup&, const char*&, size_t&);
 
 std::vector<std::string> pieces(Bytes source, LineByteScan scan, const DayDigits& day,
                                 PieceReader next) {
   static auto reader = std::make_unique<TextReader>();
   reader->use_scan(scan);
   reader->open(Bytes::read, &source);
+  static auto group = std::make_unique<DayGroup>();
+  group->used = group->at = 0;
   std::vector<std::string> handed_on;
   const char* piece;
   size_t length;
-  while (next(*reader, day, piece, length)) handed_on.emplace_back(piece, length);
+  while (next(*reader, day, *group, piece, length)) handed_on.emplace_back(piece, length);
   reader->close();
   return handed_on;
 }

@@ -28,11 +28,11 @@ struct Scan {
     while (at < end && line[at] == ' ') ++at;
   }
   // The word of letters here, in any case, as a whole word; moves past it.
-  bool word(const char* w) {
-    const size_t n = strlen(w);
-    if (end - at < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-      if (to_ascii_lower(line[at + i]) != to_ascii_lower(w[i])) return false;
+  // The first letter that differs ends the look.
+  bool word(const char* w, size_t most = ~size_t{0}) {
+    size_t n = 0;
+    for (; n < most && w[n] != '\0'; ++n) {
+      if (at + n >= end || to_ascii_lower(line[at + n]) != to_ascii_lower(w[n])) return false;
     }
     if (at + n < end && is_ascii_letter(line[at + n])) return false;
     at += n;
@@ -85,9 +85,7 @@ struct Scan {
   }
   int32_t weekday() {
     for (int32_t w = 0; w < 7; ++w) {
-      if (word(weekday_names[w])) return w;
-      char short_name[4] = {weekday_names[w][0], weekday_names[w][1], weekday_names[w][2], '\0'};
-      if (word(short_name)) return w;
+      if (word(weekday_names[w]) || word(weekday_names[w], 3)) return w;
     }
     return -1;
   }

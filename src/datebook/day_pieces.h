@@ -66,17 +66,44 @@ inline bool is_for_another_day(const char* line, size_t length, const DayDigits&
                         is_reminder_for_another_day(line, length, day.reminders));
 }
 
+/// A line for another day with attribute lines below it, read whole before
+/// any of it is handed on: its pieces, a length byte and the bytes each, and
+/// how many of them were handed on.
+struct DayGroup {
+  static constexpr size_t room = 16 * 1024;
+  size_t used = 0;
+  size_t at = 0;
+  unsigned char bytes[room];
+};
+
 /// The next piece of the reader's file that could matter on the day: every
 /// piece but those for another day. Whole lines for another day are passed
-/// over in the reader's buffer, without a call or a copy each. Returns
-/// false at the end of the file.
-bool next_piece_for_day(TextStream& reader, const DayDigits& day, const char*& piece,
-                        size_t& length);
+/// over in the reader's buffer, without a call or a copy each. A line for
+/// another day that attribute lines follow is read with them, into group,
+/// and passed over with them when it cannot show on the day (a reminder
+/// whose clauses do not bring it there, a birthday, an event, a comment);
+/// else its pieces are handed on in turn. Returns false at the end of the
+/// file. group holds what is still to be handed on between calls: one
+/// group for one reading.
+bool next_piece_for_day(TextStream& reader, const DayDigits& day, DayGroup& group,
+                        const char*& piece, size_t& length);
 
 /// next_piece_for_day() one piece at a time, by next_line() alone: the
 /// reference that the fast way is tested against.
-bool next_piece_for_day_by_pieces(TextStream& reader, const DayDigits& day, const char*& piece,
-                                  size_t& length);
+bool next_piece_for_day_by_pieces(TextStream& reader, const DayDigits& day, DayGroup& group,
+                                  const char*& piece, size_t& length);
+
+/// True when a line for another day, with the attribute lines below it, can
+/// show on the day: a reminder that its clauses bring there. The group's
+/// pieces, the line first.
+bool group_can_show(const DayGroup& group, const DayDigits& day);
+
+/// True when a reminder, with the attribute lines below it (as a group
+/// holds them: a length byte and the bytes each), is shown on the day: as
+/// its clauses say, or as its columns say when they do not all read or
+/// fit, or the day is before the year 1.
+bool shown_with_clauses(const RecordLine& reminder, const unsigned char* lines, size_t size,
+                        const ShownDate& date);
 
 /// Hands one piece of a line to the sink as the line it is: a message's
 /// text, a record read from it, nothing for a comment.

@@ -71,10 +71,11 @@ ReadOutcome outcome_of(const TextStream& reader) {
 // The pieces for the day from the stream on, handed to the sink while it
 // wants more. False once it is full: the file ends, the piece just read
 // discarded (and so are the lines for other days passed over before it).
-bool deliver_for_day(TextStream& stream, const DayDigits& digits, DatebookSink& sink) {
+bool deliver_for_day(TextStream& stream, const DayDigits& digits, DayGroup& group,
+                     DatebookSink& sink) {
   const char* piece;
   size_t length;
-  while (next_piece_for_day(stream, digits, piece, length)) {
+  while (next_piece_for_day(stream, digits, group, piece, length)) {
     if (ends_before(sink, piece, length)) return false;
     hand_on_piece(piece, length, Place{0, 0, 0}, sink);
   }
@@ -120,9 +121,27 @@ uint64_t find_cut(int fd, uint64_t size, uint64_t from, char* buffer, size_t roo
     const ssize_t n = pread(fd, buffer, left < step ? left : step, static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return 0;
-    if (const void* feed = memchr(buffer, '\n', static_cast<size_t>(n))) {
-      const uint64_t cut = at + static_cast<uint64_t>(static_cast<const char*>(feed) - buffer) + 1;
-      return cut < size ? cut : 0;
+    // The first line feed whose next line is no attribute line: a record
+    // and its attribute lines are never cut apart.
+    const char* const end = buffer + n;
+    for (const char* look = buffer; look < end;) {
+      const char* feed =
+          static_cast<const char*>(memchr(look, '\n', static_cast<size_t>(end - look)));
+      if (feed == nullptr) break;
+      const uint64_t cut = at + static_cast<uint64_t>(feed - buffer) + 1;
+      if (cut >= size) return 0;
+      if (feed + 1 < end) {
+        if (feed[1] != clause_line_letter) return cut;
+      } else {
+        char next;
+        ssize_t got;
+        do {
+          got = pread(fd, &next, 1, static_cast<off_t>(cut));
+        } while (got < 0 && errno == EINTR);
+        if (got != 1) return 0;
+        if (next != clause_line_letter) return cut;
+      }
+      look = feed + 1;
     }
     at += static_cast<uint64_t>(n);
   }
@@ -139,6 +158,7 @@ struct LaterPart {
       : stream(buffer, size), digits(&day), source(part) {}
 
   TextStream stream;
+  DayGroup group;
   const DayDigits* digits;
   FilePart source;
   std::atomic<bool> stop{false};  // nothing more is wanted
@@ -157,7 +177,7 @@ struct LaterPart {
     const char* piece;
     size_t length;
     bool plain = false;  // the last piece kept stands for a comment
-    while (next_piece_for_day(part.stream, *part.digits, piece, length)) {
+    while (next_piece_for_day(part.stream, *part.digits, part.group, piece, length)) {
       // A comment is kept as one byte, and one for a run of them: it only
       // ends the attribute lines of the record before it.
       if (line_kind(piece[0]) == EntryKind::comment && !is_clause_line(piece, length)) {
@@ -184,7 +204,7 @@ struct LaterPart {
   bool deliver(DatebookSink& sink) {
     if (!started) {
       stream.open(FilePart::read, &source, TextStream::Start::inside);
-      return deliver_for_day(stream, *digits, sink);
+      return deliver_for_day(stream, *digits, group, sink);
     }
     for (const unsigned char* at = kept; at < kept + used;) {
       const size_t length = *at++;
@@ -196,7 +216,7 @@ struct LaterPart {
     if (ended) return true;
     if (ends_before(sink, waiting, waiting_length)) return false;
     hand_on_piece(waiting, waiting_length, Place{0, 0, 0}, sink);
-    return deliver_for_day(stream, *digits, sink);
+    return deliver_for_day(stream, *digits, group, sink);
   }
 };
 
@@ -207,7 +227,8 @@ ReadOutcome read_in_one_part(TextReader& reader, const DayDigits& digits, Datebo
   TextStream stream(reader.buffer(), reader.buffer_size());
   stream.use_scan(reader.scan());
   stream.open(FilePart::read, &whole);
-  deliver_for_day(stream, digits, sink);
+  DayGroup group;
+  deliver_for_day(stream, digits, group, sink);
   return outcome_of(stream);
 }
 
@@ -293,7 +314,8 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
   first.use_scan(reader.scan());
   first.set_followed_by(first_bytes[1]);
   first.open(FilePart::read, &first_source);
-  bool wants_more = deliver_for_day(first, digits, sink) && first.error() == 0;
+  DayGroup group;
+  bool wants_more = deliver_for_day(first, digits, group, sink) && first.error() == 0;
   outcome = outcome_of(first);
   for (size_t i = 1; i < parts; ++i) {
     LaterPart& part = later[i - 1];
@@ -323,7 +345,8 @@ ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day
         deliver_in_parts(reader, digits, sink, in_parts)) {
       return in_parts;
     }
-    deliver_for_day(reader, digits, sink);
+    DayGroup group;
+    deliver_for_day(reader, digits, group, sink);
   } else {
     const char* piece;
     size_t length;
@@ -399,42 +422,170 @@ uint32_t date_columns(int32_t month, int32_t day) {
   return columns;
 }
 
-bool next_piece_for_day(TextStream& reader, const DayDigits& day, const char*& piece,
-                        size_t& length) {
+namespace {
+
+// Hands on the next piece of a group read whole; false when none is left.
+bool group_piece(DayGroup& group, const char*& piece, size_t& length) {
+  if (group.at >= group.used) {
+    group.at = group.used = 0;
+    return false;
+  }
+  length = group.bytes[group.at];
+  piece = reinterpret_cast<const char*>(group.bytes + group.at + 1);
+  group.at += 1 + length;
+  return true;
+}
+
+bool add_to_group(DayGroup& group, const char* piece, size_t length) {
+  if (group.used + 1 + length > DayGroup::room) return false;
+  group.bytes[group.used] = static_cast<unsigned char>(length);
+  memcpy(group.bytes + group.used + 1, piece, length);
+  group.used += 1 + length;
+  return true;
+}
+
+// A piece for another day that attribute lines may follow (the next byte
+// may be '+'): reads them into the group with it. True, with the first of
+// its pieces, when they are to be handed on; false when the whole group is
+// passed over.
+bool read_group(TextStream& reader, const DayDigits& day, DayGroup& group, const char*& piece,
+                size_t& length) {
+  group.at = group.used = 0;
+  add_to_group(group, piece, length);
+  bool whole = true;
+  while (reader.next_may_start_with(clause_line_letter)) {
+    const char* next;
+    size_t next_length;
+    if (!reader.next_line(next, next_length)) break;
+    if (!is_clause_line(next, next_length)) {
+      reader.unread_piece();
+      break;
+    }
+    if (!add_to_group(group, next, next_length)) {
+      // Too many to judge at once: handed on as they are, the rest after.
+      reader.unread_piece();
+      whole = false;
+      break;
+    }
+  }
+  if (group.used == 1 + static_cast<size_t>(group.bytes[0])) {
+    // No attribute line after all: the piece is for another day.
+    group.at = group.used = 0;
+    return false;
+  }
+  if (whole) {
+    if (!group_can_show(group, day)) {
+      group.at = group.used = 0;
+      return false;
+    }
+  }
+  return group_piece(group, piece, length);
+}
+
+template <bool fast>
+bool next_for_day(TextStream& reader, const DayDigits& day, DayGroup& group, const char*& piece,
+                  size_t& length) {
+  if (group_piece(group, piece, length)) return true;
   for (;;) {
-    // One comparison a line on the days that show only their own records:
-    // the skip is the hot loop of a large datebook.
-    // A reminder's line is judged only when the line is not for another
-    // day already (so never on the way of the others).
-    const ReminderDay* reminders = day.reminders;
-    if (day.also == day.today) {
-      reader.skip_whole_lines<dated_line_min, clause_line_letter>(
-          [today = day.today, reminders](const char* line, size_t line_length) {
-            return is_dated_for_another_day(line, DayDigits{today, today, nullptr}) ||
-                   is_reminder_for_another_day(line, line_length, reminders);
-          });
-    } else {
-      reader.skip_whole_lines<dated_line_min, clause_line_letter>(
-          [day](const char* line, size_t line_length) {
-            return is_dated_for_another_day(line, day) ||
-                   is_reminder_for_another_day(line, line_length, day.reminders);
-          });
+    if constexpr (fast) {
+      // One comparison a line on the days that show only their own
+      // records: the skip is the hot loop of a large datebook. A
+      // reminder's line is judged only when the line is not for another
+      // day already (so never on the way of the others). A line that an
+      // attribute line follows is not passed over here.
+      const ReminderDay* reminders = day.reminders;
+      if (day.also == day.today) {
+        reader.skip_whole_lines<dated_line_min, clause_line_letter>(
+            [today = day.today, reminders](const char* line, size_t line_length) {
+              return is_dated_for_another_day(line, DayDigits{today, today, nullptr}) ||
+                     is_reminder_for_another_day(line, line_length, reminders);
+            });
+      } else {
+        reader.skip_whole_lines<dated_line_min, clause_line_letter>(
+            [day](const char* line, size_t line_length) {
+              return is_dated_for_another_day(line, day) ||
+                     is_reminder_for_another_day(line, line_length, day.reminders);
+            });
+      }
     }
     if (!reader.next_line(piece, length)) return false;
-    if (!is_for_another_day(piece, length, day) || reader.next_may_start_with(clause_line_letter)) {
+    if (!is_for_another_day(piece, length, day)) return true;
+    if (reader.next_may_start_with(clause_line_letter) &&
+        read_group(reader, day, group, piece, length)) {
       return true;
     }
   }
 }
 
-bool next_piece_for_day_by_pieces(TextStream& reader, const DayDigits& day, const char*& piece,
-                                  size_t& length) {
-  while (reader.next_line(piece, length)) {
-    if (!is_for_another_day(piece, length, day) || reader.next_may_start_with(clause_line_letter)) {
-      return true;
-    }
+}  // namespace
+
+bool next_piece_for_day(TextStream& reader, const DayDigits& day, DayGroup& group,
+                        const char*& piece, size_t& length) {
+  return next_for_day<true>(reader, day, group, piece, length);
+}
+
+bool next_piece_for_day_by_pieces(TextStream& reader, const DayDigits& day, DayGroup& group,
+                                  const char*& piece, size_t& length) {
+  return next_for_day<false>(reader, day, group, piece, length);
+}
+
+namespace {
+
+// False when the bytes hold none of the words of the clauses that can give
+// a rule days it does not give itself ("weekend", "for", "on"), in any
+// case: then its clauses only take days away, whatever else they say.
+bool may_add_days(const unsigned char* bytes, size_t size) {
+  for (size_t i = 0; i + 1 < size; ++i) {
+    const unsigned char a = bytes[i] | 0x20, b = bytes[i + 1] | 0x20;
+    if ((a == 'o' && b == 'n') || (a == 'f' && b == 'o') || (a == 'n' && b == 'd')) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool group_can_show(const DayGroup& group, const DayDigits& day) {
+  // Only a reminder's clauses change its days: a birthday, an event or a
+  // comment for another day stays there, and what is below it with it.
+  if (day.reminders == nullptr) return true;  // nothing to judge by: handed on
+  if (!day.reminders->wanted || group.used == 0) return false;
+  const char* first = reinterpret_cast<const char*>(group.bytes + 1);
+  const size_t first_length = group.bytes[0];
+  if (first_length == 0 || line_kind(first[0]) != EntryKind::reminder) return false;
+  const size_t clauses_at = 1 + first_length;
+  // The line is for another day by its rule: clauses that only take days
+  // away leave it there.
+  if (!may_add_days(group.bytes + clauses_at, group.used - clauses_at)) return false;
+  RecordLine record;
+  if (!read_record_line(first, first_length, record)) return false;
+  return shown_with_clauses(record, group.bytes + clauses_at, group.used - clauses_at,
+                            day.reminders->date);
+}
+
+bool shown_with_clauses(const RecordLine& reminder, const unsigned char* lines, size_t size,
+                        const ShownDate& date) {
+  Clauses clauses;
+  DayExcepts excepts(date.jdn);
+  bool fault = false;
+  for (size_t at = 0; at < size && !fault; at += 1 + lines[at]) {
+    fault = static_cast<bool>(read_clause_line(reinterpret_cast<const char*>(lines + at + 1),
+                                               lines[at], clauses, excepts));
+  }
+  if (fault || clause_misfit(reminder, clauses) != ClauseMisfit::none ||
+      date.jdn < first_clause_jdn) {
+    return reminder_falls_on(reminder, date);
+  }
+  // Clauses that only take days away (from, until, N times, except, every
+  // in a rule's own unit, on of a daily rule) leave it on its rule's days.
+  const bool adds_days = clauses.weekend != WeekendMove::none || clauses.span > 1 ||
+                         (clauses.has(clause_on) && reminder.rule.repeat != 'D');
+  if (!adds_days && !reminder_falls_on(reminder, date)) return false;
+  bool shown = false;
+  for_each_showing(reminder, clauses, excepts, date.jdn, [&shown](int32_t) {
+    shown = true;
+    return false;
+  });
+  return shown;
 }
 
 // Not inlined: the reader's buffer (a block) stays out of the frames of its

@@ -157,6 +157,28 @@ class PieceVisitor final : public PieceSink {
   Visit visit_;
 };
 
+/// The except days that a reminder's showings on one day can depend on
+/// (those of its clauses within a span and a move of it), as bits: what a
+/// reading for the day keeps of them, without allocating.
+class DayExcepts final : public ExceptDays {
+ public:
+  explicit DayExcepts(int32_t jdn) : first_(jdn - clause_span_max - 2) {}
+  void clear() { memset(bits_, 0, sizeof bits_); }
+  void add(int32_t jdn) override {
+    const int64_t i = int64_t{jdn} - first_;
+    if (i >= 0 && i < days) bits_[i / 64] |= uint64_t{1} << (i % 64);
+  }
+  bool has(int32_t jdn) const override {
+    const int64_t i = int64_t{jdn} - first_;
+    return i >= 0 && i < days && (bits_[i / 64] >> (i % 64) & 1) != 0;
+  }
+
+ private:
+  static constexpr int64_t days = clause_span_max + 5;
+  int32_t first_;
+  uint64_t bits_[(days + 63) / 64] = {};
+};
+
 /// The reading of one run: message lines printed at once, the day's
 /// birthdays, events and reminders kept while their feature is on, and a
 /// file that cannot be opened said on out. Messages, and files that cannot
@@ -187,26 +209,6 @@ class DayReading : public DatebookSink {
   const ShownDate& date() const { return date_; }
 
  private:
-  // The except days that showings on one day can depend on, as bits.
-  class ExceptWindow final : public ExceptDays {
-   public:
-    explicit ExceptWindow(int32_t jdn) : first_(jdn - clause_span_max - 2) {}
-    void clear() { memset(bits_, 0, sizeof bits_); }
-    void add(int32_t jdn) override {
-      const int64_t i = int64_t{jdn} - first_;
-      if (i >= 0 && i < days) bits_[i / 64] |= uint64_t{1} << (i % 64);
-    }
-    bool has(int32_t jdn) const override {
-      const int64_t i = int64_t{jdn} - first_;
-      return i >= 0 && i < days && (bits_[i / 64] >> (i % 64) & 1) != 0;
-    }
-
-   private:
-    static constexpr int64_t days = clause_span_max + 5;
-    int32_t first_;
-    uint64_t bits_[(days + 63) / 64] = {};
-  };
-
   // Keeps the open reminder as its clauses so far say, in place of what
   // was kept of it before.
   void keep_open();
@@ -222,7 +224,7 @@ class DayReading : public DatebookSink {
   size_t open_first_ = 0;
   RecordLine open_record_;
   Clauses open_clauses_;
-  ExceptWindow excepts_;
+  DayExcepts excepts_;
 };
 
 /// Reads one datebook file for the day: prints its message lines at once

@@ -219,7 +219,7 @@ struct ChunkedBytes {
   }
 };
 
-using PieceReader = bool (*)(TextStream&, const DayDigits&, const char*&, size_t&);
+using PieceReader = bool (*)(TextStream&, const DayDigits&, DayGroup&, const char*&, size_t&);
 
 std::vector<std::string> pieces_for_day(const std::string& bytes, size_t chunk, PieceReader next,
                                         LineByteScan scan = best_line_byte_scan()) {
@@ -234,7 +234,8 @@ std::vector<std::string> pieces_for_day(const std::string& bytes, size_t chunk, 
   std::vector<std::string> pieces;
   const char* piece;
   size_t length;
-  while (next(*reader, day, piece, length)) pieces.emplace_back(piece, length);
+  auto group = std::make_unique<DayGroup>();
+  while (next(*reader, day, *group, piece, length)) pieces.emplace_back(piece, length);
   return pieces;
 }
 
@@ -261,6 +262,8 @@ std::string edge_cases() {
          "S0101" + std::string(249, 'z') + "B10261952 from the second piece\n" + "S0101" +
          std::string(248, 'w') + "\r\n" +  // 254 once the pair is one line feed
          "!         a message\n"
+         "R**25     the 25th, for two days\n"
+         "+ for 2 days\n"
          "R**MON    another day's reminder, its clauses below\n"
          "+ weekend: after\n"
          "+ at 10:00\n"
@@ -302,10 +305,17 @@ TEST_P(FastReadingWithEveryScan, AgreesWithPieceByPiece) {
   const auto handed = [&expected](const std::string& piece) {
     return std::find(expected.begin(), expected.end(), piece) != expected.end();
   };
-  EXPECT_TRUE(handed("R**MON    another day's reminder, its clauses below\n"));
-  EXPECT_TRUE(handed("S0101     another day's event, an attribute line below\n"));
-  EXPECT_TRUE(handed("+1026 an attribute line of four digits\n"));
+  // A line for another day is handed on with its attribute lines only when
+  // they bring it to the day: the 25th for two days does, a Monday moved
+  // off weekends does not; an event's lines never do.
+  EXPECT_TRUE(handed("R**25     the 25th, for two days\n"));
+  EXPECT_TRUE(handed("+ for 2 days\n"));
+  EXPECT_FALSE(handed("R**MON    another day's reminder, its clauses below\n"));
+  EXPECT_FALSE(handed("+ weekend: after\n"));
+  EXPECT_FALSE(handed("S0101     another day's event, an attribute line below\n"));
+  EXPECT_FALSE(handed("+1026 an attribute line of four digits\n"));
   EXPECT_FALSE(handed("R**MON    a reminder of another day\n"));
+  EXPECT_TRUE(handed("# a comment, and an attribute line of nothing below\n"));
   for (size_t chunk = 1; chunk <= 300; ++chunk) {
     ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day, GetParam()), expected)
         << "reads of " << chunk;
@@ -328,10 +338,17 @@ TEST(DayPieces, FastReadingAgreesWithPieceByPiece) {
   const auto handed = [&expected](const std::string& piece) {
     return std::find(expected.begin(), expected.end(), piece) != expected.end();
   };
-  EXPECT_TRUE(handed("R**MON    another day's reminder, its clauses below\n"));
-  EXPECT_TRUE(handed("S0101     another day's event, an attribute line below\n"));
-  EXPECT_TRUE(handed("+1026 an attribute line of four digits\n"));
+  // A line for another day is handed on with its attribute lines only when
+  // they bring it to the day: the 25th for two days does, a Monday moved
+  // off weekends does not; an event's lines never do.
+  EXPECT_TRUE(handed("R**25     the 25th, for two days\n"));
+  EXPECT_TRUE(handed("+ for 2 days\n"));
+  EXPECT_FALSE(handed("R**MON    another day's reminder, its clauses below\n"));
+  EXPECT_FALSE(handed("+ weekend: after\n"));
+  EXPECT_FALSE(handed("S0101     another day's event, an attribute line below\n"));
+  EXPECT_FALSE(handed("+1026 an attribute line of four digits\n"));
   EXPECT_FALSE(handed("R**MON    a reminder of another day\n"));
+  EXPECT_TRUE(handed("# a comment, and an attribute line of nothing below\n"));
   for (size_t chunk = 1; chunk <= 300; ++chunk) {
     ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day_by_pieces), expected) << chunk;
   }
@@ -404,11 +421,25 @@ std::vector<std::string> read_by_pieces(const std::string& bytes, size_t capacit
   });
   read_pieces(bytes.data(), bytes.size(), visit);
   sink.plain_line();
+  auto group = std::make_unique<DayGroup>();
   for (size_t i = 0; i < pieces.size(); ++i) {
+    // A line for another day is passed over with the attribute lines below
+    // it unless they bring it to the day.
+    if (is_for_another_day(pieces[i].data(), pieces[i].size(), day)) {
+      size_t end = i + 1;
+      while (end < pieces.size() && pieces[end][0] == '+') ++end;
+      group->used = group->at = 0;
+      for (size_t k = i; k < end; ++k) {
+        group->bytes[group->used++] = static_cast<unsigned char>(pieces[k].size());
+        memcpy(group->bytes + group->used, pieces[k].data(), pieces[k].size());
+        group->used += pieces[k].size();
+      }
+      if (end == i + 1 || !group_can_show(*group, day)) {
+        i = end - 1;
+        continue;
+      }
+    }
     const std::string& piece = pieces[i];
-    // A line above an attribute line is never passed over.
-    const bool held = i + 1 < pieces.size() && pieces[i + 1][0] == '+';
-    if (is_for_another_day(piece.data(), piece.size(), day) && !held) continue;
     if (sink.full() && !(piece[0] == '+' && sink.wants_clause_lines())) break;
     hand_on_piece(piece.data(), piece.size(), Place{0, 0, 0}, sink);
   }
@@ -457,10 +488,20 @@ std::string with_middle_at(const std::string& head, const std::string& middle, s
   }
 }
 
-// Where the second part starts: after the first line feed from the middle
-// on; 0 for one part.
+// The first line feed from `from` on that no attribute line follows: a
+// record and its attribute lines are never cut apart.
+size_t feed_to_cut_at(const std::string& bytes, size_t from) {
+  size_t feed = bytes.find('\n', from);
+  while (feed != std::string::npos && feed + 1 < bytes.size() && bytes[feed + 1] == '+') {
+    feed = bytes.find('\n', feed + 1);
+  }
+  return feed;
+}
+
+// Where the second part starts: after that line feed from the middle on; 0
+// for one part.
 size_t cut_of(const std::string& bytes) {
-  const size_t feed = bytes.find('\n', bytes.size() / 2);
+  const size_t feed = feed_to_cut_at(bytes, bytes.size() / 2);
   return feed == std::string::npos || feed + 1 == bytes.size() ? 0 : feed + 1;
 }
 
@@ -477,7 +518,7 @@ size_t parts_of(const std::string& bytes, size_t wanted) {
   wanted = std::min(wanted, processors());
   size_t parts = 1, last = 0;
   for (size_t i = 1; i < wanted; ++i) {
-    const size_t feed = bytes.find('\n', bytes.size() / wanted * i);
+    const size_t feed = feed_to_cut_at(bytes, bytes.size() / wanted * i);
     if (feed == std::string::npos || feed + 1 == bytes.size()) continue;
     if (feed + 1 > last) {
       last = feed + 1;

@@ -108,7 +108,6 @@ bool days_in_month(const ReminderRule& rule, int32_t year, int32_t month, Each&&
 bool rule_gives(const RecordLine& reminder, const Clauses& clauses, int32_t jdn) {
   if (jdn < first_clause_jdn) return false;
   const ReminderRule& rule = reminder.rule;
-  const CivilDate date = civil(jdn);
   if (rule.form == RuleForm::dated) {
     const int32_t start = record_jdn(reminder);
     if (jdn < start) return false;
@@ -121,20 +120,47 @@ bool rule_gives(const RecordLine& reminder, const Clauses& clauses, int32_t jdn)
       case 'F':
         if (!on) return (jdn - start) % (7 * step) == 0;
         return on_day(clauses.on, jdn) && (monday_of(jdn) - monday_of(start)) / 7 % step == 0;
-      case 'M':
+      case 'M': {
+        const CivilDate date = civil(jdn);
         return date.day == reminder.day &&
                ((date.year - reminder.year) * 12 + date.month - reminder.month) % step == 0;
-      case 'Y':
+      }
+      case 'Y': {
+        const CivilDate date = civil(jdn);
         return date.day == reminder.day && date.month == reminder.month &&
                (date.year - reminder.year) % step == 0;
+      }
       default: return false;
     }
   }
-  const ShownDate shown = shown_date(date.year, date.month, date.day);
-  const ReminderDay on = rule.form == RuleForm::easter
-                             ? reminder_day(shown, true)
-                             : ReminderDay{true, shown, month_length(date.year, date.month), {}};
-  return rule_falls_on(rule, reminder.month, reminder.day, reminder.year, on);
+  // The weekday first: most days are done with at once.
+  if ((rule.form == RuleForm::weekday || rule.form == RuleForm::nth_weekday) &&
+      weekday_of(jdn) != rule.weekday) {
+    return false;
+  }
+  switch (rule.form) {
+    case RuleForm::weekday: return rule.month == 0 || rule.month == civil(jdn).month;
+    case RuleForm::nth_weekday: {
+      const CivilDate date = civil(jdn);
+      if (rule.month != 0 && rule.month != date.month) return false;
+      if (rule.nth > 0) return (date.day - 1) / 7 + 1 == rule.nth;
+      return (month_length(date.year, date.month) - date.day) / 7 + 1 == -rule.nth;
+    }
+    case RuleForm::day_of_month: {
+      const CivilDate date = civil(jdn);
+      return rule.day == -1 ? date.day == month_length(date.year, date.month)
+                            : date.day == rule.day;
+    }
+    case RuleForm::easter: {
+      // The Easter of the year of the day the offset leads back to.
+      const CivilDate sunday = civil(jdn - rule.offset);
+      if (sunday.year < first_gregorian_easter) return false;
+      int32_t month, day;
+      easter_sunday(sunday.year, month, day);
+      return sunday.month == month && sunday.day == day;
+    }
+    default: return false;
+  }
 }
 
 int32_t days_given_before(const RecordLine& reminder, const Clauses& clauses, int32_t jdn,

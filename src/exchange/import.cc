@@ -80,28 +80,25 @@ std::string record_text(const std::string& text) {
 }
 
 std::vector<BookRecord> sorted_unique(std::vector<BookRecord> records) {
-  std::stable_sort(records.begin(), records.end(), [](const BookRecord& a, const BookRecord& b) {
-    return std::make_tuple(a.month, a.day, text_of(a), a.kind) <
-           std::make_tuple(b.month, b.day, text_of(b), b.kind);
-  });
+  const auto key = [](const BookRecord& r) {
+    return std::make_tuple(r.month, r.day, text_of(r), r.kind);
+  };
+  std::stable_sort(records.begin(), records.end(),
+                   [&key](const BookRecord& a, const BookRecord& b) { return key(a) < key(b); });
   // Equal records need not stand together: the same text and day with
-  // other rules or clauses may lie between them.
-  std::vector<BookRecord> unique;
-  unique.reserve(records.size());
-  size_t run = 0;  // where the records of the last month, day and text start in unique
-  for (BookRecord& record : records) {
-    if (!unique.empty() &&
-        std::make_tuple(unique.back().month, unique.back().day, text_of(unique.back()),
-                        unique.back().kind) !=
-            std::make_tuple(record.month, record.day, text_of(record), record.kind)) {
-      run = unique.size();
-    }
+  // other rules or clauses may lie between them. Kept in place.
+  size_t kept = 0;
+  size_t run = 0;  // where the kept records of the last month, day and text start
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (kept > 0 && key(records[kept - 1]) != key(records[i])) run = kept;
     bool seen = false;
-    for (size_t i = run; i < unique.size() && !seen; ++i)
-      seen = same_book_record(unique[i], record);
-    if (!seen) unique.push_back(std::move(record));
+    for (size_t k = run; k < kept && !seen; ++k) seen = same_book_record(records[k], records[i]);
+    if (seen) continue;
+    if (kept != i) records[kept] = std::move(records[i]);
+    ++kept;
   }
-  return unique;
+  records.resize(kept);
+  return records;
 }
 
 Imported import_bytes(const std::string& bytes, const std::string& input,

@@ -195,6 +195,8 @@ bool TextStream::next_line(const char*& piece, size_t& length) {
       piece = start;
       length = translated;
       begin_ += raw;
+      last_raw_ = raw;
+      last_crlf_ = crlf;
       return true;
     }
   }
@@ -202,7 +204,16 @@ bool TextStream::next_line(const char*& piece, size_t& length) {
   length = available < text_piece_max ? available : text_piece_max;
   piece = start;
   begin_ += length;
+  last_raw_ = length;
+  last_crlf_ = false;
   return true;
+}
+
+void TextStream::unread_piece() {
+  begin_ -= last_raw_;
+  if (last_crlf_) buffer_[begin_ + last_raw_ - 2] = '\r';
+  last_raw_ = 0;
+  last_crlf_ = false;
 }
 
 }  // namespace zorv

@@ -120,6 +120,11 @@ class TextStream {
   template <size_t shortest, char held, class Skippable>
   void skip_whole_lines(Skippable&& skippable);
 
+  /// Gives back the piece next_line() gave last, as it was in the file, so
+  /// that the next call gives it again; only once after a call that gave
+  /// one.
+  void unread_piece();
+
   /// False only when the next piece of the file is known not to start with
   /// c: the next byte is read and is another, or the source ends and what
   /// follows it (set_followed_by()) is not c.
@@ -198,6 +203,8 @@ class TextStream {
   bool unchecked_ = false;  // opened as_listed, not yet checked
   bool not_regular_ = false;
   int followed_by_ = -1;
+  size_t last_raw_ = 0;     // the bytes the last piece took from the buffer
+  bool last_crlf_ = false;  // its carriage return became its line feed
   int error_ = 0;
   LineByteScan scan_ = best_line_byte_scan();
   size_t begin_ = 0;  // first byte not yet delivered

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "book/encoding.h"
 #include "book/record_lines.h"
 #include "book/text.h"
+#include "datebook/clauses.h"
 #include "datebook/reader.h"
 #include "writing/datebook_lines.h"
 #include "writing/file_write.h"
@@ -45,15 +47,49 @@ Outcome merge_into(const std::string& path, const std::vector<BookRecord>& recor
   }
   return change_datebook(path, [&](const std::string& old_bytes, std::string& bytes) {
     if (Outcome problem = check_synced_file(path, old_bytes); !problem.is_ok()) return problem;
-    // The records already there, as ZORV reads them, each with its
-    // attribute lines.
-    std::unordered_map<std::string, std::vector<std::vector<std::string>>> there;
-    const std::vector<FilePiece> pieces = file_pieces(old_bytes);
-    for (const FilePiece& piece : pieces) {
-      if (piece.is_record) {
-        there[record_identity(piece.record)].push_back(clause_texts(pieces, piece));
+    // The records already there, as ZORV reads them: those without
+    // attribute lines by their identity alone, the others with them.
+    std::unordered_set<std::string> plain;
+    std::unordered_map<std::string, std::vector<std::vector<std::string>>> with_clauses;
+    std::string open;  // the identity of the record whose attribute lines may follow
+    std::vector<std::string> open_clauses;
+    const auto close = [&] {
+      if (open.empty()) return;
+      if (open_clauses.empty()) {
+        plain.insert(open);
+      } else {
+        with_clauses[open].push_back(std::move(open_clauses));
       }
-    }
+      open.clear();
+      open_clauses.clear();
+    };
+    PieceVisitor reader([&](const char* piece, size_t length, Place) {
+      if (!open.empty() && is_clause_line(piece, length)) {
+        open_clauses.emplace_back(piece,
+                                  length > 0 && piece[length - 1] == '\n' ? length - 1 : length);
+        return true;
+      }
+      close();
+      RecordLine record;
+      if (read_record_line(piece, length, record)) open = record_identity(record);
+      return true;
+    });
+    read_pieces(old_bytes.data(), old_bytes.size(), reader);
+    close();
+    // Whether the file holds the record: with these attribute lines, with
+    // others, or not at all.
+    enum class Held { no, same, otherwise };
+    const auto held = [&](const std::string& identity, const std::vector<std::string>& clauses) {
+      const bool bare = plain.count(identity) != 0;
+      const auto found = with_clauses.find(identity);
+      if (!bare && found == with_clauses.end()) return Held::no;
+      if (clauses.empty()) return bare ? Held::same : Held::otherwise;
+      if (found != with_clauses.end() &&
+          std::find(found->second.begin(), found->second.end(), clauses) != found->second.end()) {
+        return Held::same;
+      }
+      return Held::otherwise;
+    };
     std::vector<std::string> added;
     count = MergeCount{};
     for (const BookRecord& given : records) {
@@ -61,16 +97,21 @@ Outcome merge_into(const std::string& path, const std::vector<BookRecord>& recor
       if (Outcome fits = record_in_file_encoding(given, path, old_bytes, record); !fits.is_ok()) {
         return fits;
       }
-      auto& held = there[record_identity(record)];
-      if (!held.empty()) {
-        if (std::find(held.begin(), held.end(), given.clauses) != held.end()) {
-          ++count.already_there;
-        } else {
-          count.held_otherwise.push_back(lines_of(given));
-        }
+      const std::string identity = record_identity(record);
+      const Held there = held(identity, given.clauses);
+      if (there == Held::same) {
+        ++count.already_there;
         continue;
       }
-      held.push_back(given.clauses);
+      if (there == Held::otherwise) {
+        count.held_otherwise.push_back(lines_of(given));
+        continue;
+      }
+      if (given.clauses.empty()) {
+        plain.insert(identity);
+      } else {
+        with_clauses[identity].push_back(given.clauses);
+      }
       const std::string line = line_of(record);
       if (line.empty()) {
         return Outcome::refusal("a record cannot be written as a datebook line (" +

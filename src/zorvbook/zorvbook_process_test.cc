@@ -248,6 +248,46 @@ TEST(Zorvbook, UpcomingReminders) {
             "reminder Mother's Day None None None True 3\n");
 }
 
+// Times, spans and moves in every format of upcoming, as ZORV shows them:
+// the time before the text, the day of a span after it, the timed ones
+// last in time order; json gives them as fields of their own.
+TEST(Zorvbook, UpcomingWithClauses) {
+  TempDir dir;
+  dir.write("family.own",
+            "R**MON    Yoga\n+ at 18:00-19:30\nR**MON    Bins\n"
+            "R01012027MHoliday\n+ for 4 days\nR**MON    Standup\n+ at 09:30\n"
+            "R**16     Payday\n+ weekend: before\n");
+  // Monday 4 January 2027: day 4 of the holiday; Friday 15 January: the
+  // pay of Saturday the 16th.
+  const ProcessResult text =
+      zorvbook({"upcoming", "--from", "2027-01-04", "--days", "1", dir.path()});
+  EXPECT_EQ(text.out,
+            "Monday, 4 January 2027\n  reminder  Bins\n  reminder  Holiday (day 4 of 4)\n"
+            "  reminder  09:30 Standup\n  reminder  18:00-19:30 Yoga\n");
+  const ProcessResult tsv =
+      zorvbook({"upcoming", "--from", "2027-01-15", "--days", "2", "--format", "tsv", dir.path()});
+  EXPECT_EQ(tsv.out, "2027-01-15\treminder\t\tPayday\n");
+  const ProcessResult json =
+      zorvbook({"upcoming", "--from", "2027-01-04", "--days", "1", "--format", "json", dir.path()});
+  EXPECT_EQ(json.status, 0) << json.err;
+  TempDir out;
+  out.write("upcoming.json", json.out);
+  ProcessOptions options;
+  options.stdin_path = out.at("upcoming.json");
+  const ProcessResult read =
+      run_program("/usr/bin/python3",
+                  {"-c",
+                   "import json, sys\n"
+                   "for e in json.load(sys.stdin)[0]['entries']:\n"
+                   "    print(e['text'], e.get('time'), e.get('end_time'), e.get('span_day'),"
+                   " e.get('span_days'))\n"},
+                  options);
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out,
+            "Bins None None None None\nHoliday None None 4 4\nStandup 09:30 None None None\n"
+            "Yoga 18:00 19:30 None None\n");
+}
+
 TEST(Zorvbook, ImportAndExport) {
   TempDir dir;
   const std::string contacts =
