@@ -70,7 +70,7 @@ inline bool is_for_another_day(const char* line, size_t length, const DayDigits&
 /// any of it is handed on: its pieces, a length byte and the bytes each, and
 /// how many of them were handed on.
 struct DayGroup {
-  static constexpr size_t room = 16 * 1024;
+  static constexpr size_t room = 2048;  // a record and seven full attribute lines
   size_t used = 0;
   size_t at = 0;
   unsigned char bytes[room];

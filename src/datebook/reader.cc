@@ -532,15 +532,21 @@ bool next_piece_for_day_by_pieces(TextStream& reader, const DayDigits& day, DayG
 namespace {
 
 // False when the bytes hold none of the words of the clauses that can give
-// a rule days it does not give itself ("weekend", "for", "on"), in any
-// case: then its clauses only take days away, whatever else they say.
-bool may_add_days(const unsigned char* bytes, size_t size) {
+// a rule days it does not give itself ("for", "on", and "weekend" when the
+// day is one a move lands on), in any case: then its clauses only take
+// days away, whatever else they say.
+bool may_add_days(const unsigned char* bytes, size_t size, bool moves_land) {
   for (size_t i = 0; i + 1 < size; ++i) {
     const unsigned char a = bytes[i] | 0x20, b = bytes[i + 1] | 0x20;
-    if ((a == 'o' && b == 'n') || (a == 'f' && b == 'o') || (a == 'n' && b == 'd')) return true;
+    if ((a == 'o' && b == 'n') || (a == 'f' && b == 'o') || (moves_land && a == 'n' && b == 'd')) {
+      return true;
+    }
   }
   return false;
 }
+
+// A weekend move lands on a Monday or a Friday only.
+bool moves_land_on(const ShownDate& date) { return date.weekday == 1 || date.weekday == 5; }
 
 }  // namespace
 
@@ -555,7 +561,10 @@ bool group_can_show(const DayGroup& group, const DayDigits& day) {
   const size_t clauses_at = 1 + first_length;
   // The line is for another day by its rule: clauses that only take days
   // away leave it there.
-  if (!may_add_days(group.bytes + clauses_at, group.used - clauses_at)) return false;
+  if (!may_add_days(group.bytes + clauses_at, group.used - clauses_at,
+                    moves_land_on(day.reminders->date))) {
+    return false;
+  }
   RecordLine record;
   if (!read_record_line(first, first_length, record)) return false;
   return shown_with_clauses(record, group.bytes + clauses_at, group.used - clauses_at,
@@ -577,7 +586,8 @@ bool shown_with_clauses(const RecordLine& reminder, const unsigned char* lines, 
   }
   // Clauses that only take days away (from, until, N times, except, every
   // in a rule's own unit, on of a daily rule) leave it on its rule's days.
-  const bool adds_days = clauses.weekend != WeekendMove::none || clauses.span > 1 ||
+  const bool adds_days = (clauses.weekend != WeekendMove::none && moves_land_on(date)) ||
+                         clauses.span > 1 ||
                          (clauses.has(clause_on) && reminder.rule.repeat != 'D');
   if (!adds_days && !reminder_falls_on(reminder, date)) return false;
   bool shown = false;

@@ -109,6 +109,30 @@ TEST_F(MergeTest, ReadsTheFileAsZorvDoes) {
   EXPECT_EQ(file_bytes(path), before);
 }
 
+// A record comes with its attribute lines: one the file holds with the
+// same lines is there already, one it holds with others is left as it is
+// and named, and a new one is added with its lines below it.
+TEST_F(MergeTest, ARecordAndItsAttributeLinesAreOne) {
+  const auto reminder = [](const char* line, std::vector<std::string> clauses) {
+    RecordLine record;
+    EXPECT_TRUE(read_record_line(line, strlen(line), record));
+    return BookRecord(record, std::move(clauses));
+  };
+  const std::string before = "R**MON    Yoga\n+ at 18:00\nR**TUE    Choir\n";
+  const std::string path = dir.write("family.own", before);
+  MergeCount count;
+  EXPECT_EQ(merged(path,
+                   {reminder("R**MON    Yoga", {"+ at 18:00"}),
+                    reminder("R**TUE    Choir", {"+ at 19:00"}),
+                    reminder("R**WED    Swim", {"+ at 07:00", "+ except 2027-01-20"})},
+                   &count),
+            "written");
+  EXPECT_EQ(count.added, 1u);
+  EXPECT_EQ(count.already_there, 1u);
+  EXPECT_EQ(count.held_otherwise, std::vector<std::string>{"R**TUE    Choir\n+ at 19:00"});
+  EXPECT_EQ(file_bytes(path), before + "R**WED    Swim\n+ at 07:00\n+ except 2027-01-20\n");
+}
+
 TEST_F(MergeTest, MakesAMissingFileAndFollowsLinks) {
   const std::string path = dir.at("new.own");
   EXPECT_EQ(merged(path, records), "written");
