@@ -496,6 +496,13 @@ struct LocalTime {
   int32_t jdn() const { return julian_day_number(year, month, day); }
 };
 
+// True for a time of the years 1 to 9999, the ones clauses hold: only such
+// a time is converted between zones, whose rules libical would otherwise
+// work out year by year up to it.
+bool in_clause_years(const icaltimetype& when) {
+  return when.year >= 1 && when.year <= 9999 && is_valid_date(when.year, when.month, when.day) != 0;
+}
+
 LocalTime local_of(icaltimetype when) {
   if (when.is_date) return LocalTime{when.year, when.month, when.day, -1};
   // A time without a zone is floating: as written wherever it is read.
@@ -519,7 +526,9 @@ void zone_gaps(icaltimetype when, int32_t& least, int32_t& most) {
   icaltimetype at = when;
   at.month = 1;
   at.day = 1;
-  for (int32_t day = 0; day < 366; ++day) {
+  // Weekly: the zones whose summer times differ start or end them a week
+  // apart at the least.
+  for (int32_t week = 0; week < 53; ++week) {
     const time_t instant = icaltime_as_timet_with_zone(at, when.zone);
     struct tm local;
     localtime_r(&instant, &local);
@@ -530,7 +539,7 @@ void zone_gaps(icaltimetype when, int32_t& least, int32_t& most) {
     least = first ? gap : std::min(least, gap);
     most = first ? gap : std::max(most, gap);
     first = false;
-    icaltime_adjust(&at, 1, 0, 0, 0);
+    icaltime_adjust(&at, 7, 0, 0, 0);
   }
 }
 
@@ -730,6 +739,12 @@ Made reminder_event(const Event& event, const icalrecurrencetype* rule,
   if (rule != nullptr && event.has_rdate) {
     return skip("it has dates (RDATE) beside its rule, which a reminder line does not hold");
   }
+  if (!in_clause_years(event.start)) {
+    return skip(
+        format("its start date (DTSTART) %04d-%02d-%02d does not exist, or is not of "
+               "the years 1 to 9999",
+               event.start.year, event.start.month, event.start.day));
+  }
   const LocalTime start = local_of(event.start);
   if (start.year < 1 || start.year > 9999) return skip("its start is not of the years 1 to 9999");
   Clauses clauses;
@@ -756,6 +771,9 @@ Made reminder_event(const Event& event, const icalrecurrencetype* rule,
     clauses.start_minute = static_cast<int16_t>(start.minute);
     icaltimetype end = icalcomponent_get_dtend(event.component);
     if (!icaltime_is_null_time(end)) {
+      if (!in_clause_years(end)) {
+        return skip("it ends on another day than it starts, and a time (at) is of one day");
+      }
       const LocalTime stop = local_of(end);
       if (stop.jdn() != start.jdn() && !(stop.jdn() == start.jdn() + 1 && stop.minute == 0)) {
         return skip("it ends on another day than it starts, and a time (at) is of one day");
@@ -812,7 +830,10 @@ Made reminder_event(const Event& event, const icalrecurrencetype* rule,
       }
       clauses.given = static_cast<uint16_t>(clauses.given | clause_times);
       clauses.times = rule->count;
-    } else if (!icaltime_is_null_time(rule->until)) {
+    } else if (!icaltime_is_null_time(rule->until) && rule->until.year < 1) {
+      return skip("its end (UNTIL) is before the year 1");
+    } else if (!icaltime_is_null_time(rule->until) && rule->until.year <= 9999) {
+      // An end after 9999 ends it after every day a datebook holds: none.
       const LocalTime until = local_of(rule->until);
       int32_t last = until.jdn();
       if (until.minute >= 0 && start.minute >= 0 && until.minute < start.minute) --last;
@@ -841,6 +862,7 @@ Made reminder_event(const Event& event, const icalrecurrencetype* rule,
     if (left_out.zone == nullptr && !left_out.is_date) {
       left_out.zone = event.start.zone;  // in the zone of its start
     }
+    if (!in_clause_years(left_out)) continue;
     const LocalTime day = local_of(left_out);
     if (day.year < 1 || day.year > 9999) continue;
     if (repeats && reminder_occurs_on(record, clauses, none, day.jdn())) {
