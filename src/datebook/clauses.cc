@@ -116,7 +116,7 @@ ClauseFault read_clause(Scan& scan, Clauses& clauses, ExceptDays& excepts) {
     return scan.done();
   };
   if (is_ascii_digit(scan.peek())) {
-    int32_t n;
+    int32_t n = 0;
     if (!scan.number(n) || !scan.gap() || !(scan.word("times") || scan.word("time")) || !ends()) {
       return ClauseFault::malformed;
     }
@@ -127,7 +127,7 @@ ClauseFault read_clause(Scan& scan, Clauses& clauses, ExceptDays& excepts) {
     return ClauseFault::none;
   }
   if (scan.word("at")) {
-    int32_t start, stop = -1;
+    int32_t start = 0, stop = -1;
     bool range = false;
     if (!scan.gap() || !scan.clock(start, range)) return ClauseFault::malformed;
     scan.spaces();
@@ -145,7 +145,7 @@ ClauseFault read_clause(Scan& scan, Clauses& clauses, ExceptDays& excepts) {
   }
   if (scan.word("from") || scan.word("until")) {
     const bool from = to_ascii_lower(scan.line[scan.at - 1]) == 'm';
-    int32_t jdn;
+    int32_t jdn = 0;
     if (!scan.gap() || !scan.date(jdn) || !ends()) return ClauseFault::malformed;
     if (!once(from ? clause_from : clause_until)) return ClauseFault::repeated;
     (from ? clauses.from : clauses.until) = jdn;
@@ -157,7 +157,7 @@ ClauseFault read_clause(Scan& scan, Clauses& clauses, ExceptDays& excepts) {
     // names no day.
     const size_t first = scan.at;
     for (;;) {
-      int32_t jdn;
+      int32_t jdn = 0;
       if (!scan.date(jdn)) return ClauseFault::malformed;
       scan.spaces();
       if (scan.done()) break;
@@ -167,7 +167,7 @@ ClauseFault read_clause(Scan& scan, Clauses& clauses, ExceptDays& excepts) {
     }
     scan.at = first;
     for (;;) {
-      int32_t jdn;
+      int32_t jdn = 0;
       scan.date(jdn);
       excepts.add(jdn);
       scan.spaces();
@@ -179,7 +179,7 @@ ClauseFault read_clause(Scan& scan, Clauses& clauses, ExceptDays& excepts) {
     return ClauseFault::none;
   }
   if (scan.word("every")) {
-    int32_t n;
+    int32_t n = 0;
     if (!scan.gap() || !scan.number(n) || !scan.gap()) return ClauseFault::malformed;
     const char unit = every_unit_of(scan);
     if (unit == 0 || !ends()) return ClauseFault::malformed;
@@ -211,7 +211,7 @@ ClauseFault read_clause(Scan& scan, Clauses& clauses, ExceptDays& excepts) {
     return ClauseFault::none;
   }
   if (scan.word("for")) {
-    int32_t n;
+    int32_t n = 0;
     if (!scan.gap() || !scan.number(n) || !scan.gap() || !(scan.word("days") || scan.word("day")) ||
         !ends()) {
       return ClauseFault::malformed;

@@ -751,7 +751,7 @@ Made reminder_event(const Event& event, const icalrecurrencetype* rule,
   const bool repeats = rule != nullptr && rule->count != 1;
   // Its time, in the local zone.
   if (start.minute >= 0) {
-    int32_t least, most;
+    int32_t least = 0, most = 0;
     if (repeats) zone_gaps(event.start, least, most);
     const int32_t written = event.start.hour * 60 + event.start.minute;
     const auto day_moves = [written](int32_t gap) {

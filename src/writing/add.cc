@@ -311,7 +311,7 @@ Outcome apply_clause_options(const std::vector<std::pair<std::string, std::strin
   for (const auto& [name, value] : options) {
     Outcome problem = Outcome::done();
     if (name == "--at") {
-      int32_t start, end;
+      int32_t start = 0, end = -1;
       problem = parse_clock_time(value, start, end);
       if (problem.is_ok()) problem = give(clause_at, name);
       c.start_minute = static_cast<int16_t>(start);
@@ -326,7 +326,7 @@ Outcome apply_clause_options(const std::vector<std::pair<std::string, std::strin
       problem = number_of(name, value, 1, clause_times_max, c.times);
       if (problem.is_ok()) problem = give(clause_times, name);
     } else if (name == "--except") {
-      int32_t day;
+      int32_t day = 0;
       problem = date_of(name, value, day);
       if (problem.is_ok()) {
         give(clause_except, name);
@@ -336,7 +336,7 @@ Outcome apply_clause_options(const std::vector<std::pair<std::string, std::strin
         }
       }
     } else if (name == "--for") {
-      int32_t days;
+      int32_t days = 1;
       problem = number_of(name, value, 1, clause_span_max, days);
       c.span = static_cast<int16_t>(days);
       if (problem.is_ok()) problem = give(clause_for, name);
