@@ -105,7 +105,8 @@ class LineChecker final : public PieceSink {
       error(e.column - 1u, clause_fault_text(e.fault, trimmed(text)) +
                                ": ZORV shows the record as its columns say, without its clauses");
     }
-    check_text_bytes_from(p, body, 2);
+    // Its bytes need no look of their own: a clause is words of ASCII, and
+    // any other byte makes it one that does not read, quoted with escapes.
   }
 
   // The clauses of the record just read, all of its lines read.
@@ -422,10 +423,8 @@ class LineChecker final : public PieceSink {
   // The text from column 11: UTF-8, without control characters that move
   // the cursor when ZORV prints it, and without characters that are there
   // unseen.
-  void check_text_bytes(const char* p, size_t body) { check_text_bytes_from(p, body, text_offset); }
-
-  void check_text_bytes_from(const char* p, size_t body, size_t from) {
-    for (size_t i = from; i < body;) {
+  void check_text_bytes(const char* p, size_t body) {
+    for (size_t i = text_offset; i < body;) {
       const size_t n = utf8_character_length(p + i, body - i);
       if (n == 0) {
         warning(i, format("the text is not UTF-8 (%s here): ZORV shows its bytes as they are, "

@@ -282,6 +282,24 @@ std::string edge_cases() {
          "S0101 the last line, without a line feed";
 }
 
+// The edge cases' pieces for the day: a line for another day is handed on
+// with its attribute lines only when they bring it to the day (the 25th for
+// two days does, a Monday moved off weekends does not; an event's lines
+// never do); a comment is handed on, and the '+' line below it.
+void expect_groups_judged(const std::vector<std::string>& pieces) {
+  const auto handed = [&pieces](const std::string& piece) {
+    return std::find(pieces.begin(), pieces.end(), piece) != pieces.end();
+  };
+  EXPECT_TRUE(handed("R**25     the 25th, for two days\n"));
+  EXPECT_TRUE(handed("+ for 2 days\n"));
+  EXPECT_FALSE(handed("R**MON    another day's reminder, its clauses below\n"));
+  EXPECT_FALSE(handed("+ weekend: after\n"));
+  EXPECT_FALSE(handed("S0101     another day's event, an attribute line below\n"));
+  EXPECT_FALSE(handed("+1026 an attribute line of four digits\n"));
+  EXPECT_FALSE(handed("R**MON    a reminder of another day\n"));
+  EXPECT_TRUE(handed("# a comment, and an attribute line of nothing below\n"));
+}
+
 // The fast reading hands on exactly the pieces the piece-by-piece reading
 // does, wherever the reads end and wherever the block ends.
 // Each scan a test of its own: one the processor lacks is a skipped test,
@@ -301,21 +319,7 @@ TEST_P(FastReadingWithEveryScan, AgreesWithPieceByPiece) {
   const std::vector<std::string> expected =
       pieces_for_day(edges, edges.size(), next_piece_for_day_by_pieces);
   ASSERT_GE(expected.size(), 10u);
-  // A line above an attribute line is handed on, whatever its day.
-  const auto handed = [&expected](const std::string& piece) {
-    return std::find(expected.begin(), expected.end(), piece) != expected.end();
-  };
-  // A line for another day is handed on with its attribute lines only when
-  // they bring it to the day: the 25th for two days does, a Monday moved
-  // off weekends does not; an event's lines never do.
-  EXPECT_TRUE(handed("R**25     the 25th, for two days\n"));
-  EXPECT_TRUE(handed("+ for 2 days\n"));
-  EXPECT_FALSE(handed("R**MON    another day's reminder, its clauses below\n"));
-  EXPECT_FALSE(handed("+ weekend: after\n"));
-  EXPECT_FALSE(handed("S0101     another day's event, an attribute line below\n"));
-  EXPECT_FALSE(handed("+1026 an attribute line of four digits\n"));
-  EXPECT_FALSE(handed("R**MON    a reminder of another day\n"));
-  EXPECT_TRUE(handed("# a comment, and an attribute line of nothing below\n"));
+  expect_groups_judged(expected);
   for (size_t chunk = 1; chunk <= 300; ++chunk) {
     ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day, GetParam()), expected)
         << "reads of " << chunk;
@@ -334,21 +338,7 @@ TEST(DayPieces, FastReadingAgreesWithPieceByPiece) {
   const std::vector<std::string> expected =
       pieces_for_day(edges, edges.size(), next_piece_for_day_by_pieces);
   ASSERT_GE(expected.size(), 10u);
-  // A line above an attribute line is handed on, whatever its day.
-  const auto handed = [&expected](const std::string& piece) {
-    return std::find(expected.begin(), expected.end(), piece) != expected.end();
-  };
-  // A line for another day is handed on with its attribute lines only when
-  // they bring it to the day: the 25th for two days does, a Monday moved
-  // off weekends does not; an event's lines never do.
-  EXPECT_TRUE(handed("R**25     the 25th, for two days\n"));
-  EXPECT_TRUE(handed("+ for 2 days\n"));
-  EXPECT_FALSE(handed("R**MON    another day's reminder, its clauses below\n"));
-  EXPECT_FALSE(handed("+ weekend: after\n"));
-  EXPECT_FALSE(handed("S0101     another day's event, an attribute line below\n"));
-  EXPECT_FALSE(handed("+1026 an attribute line of four digits\n"));
-  EXPECT_FALSE(handed("R**MON    a reminder of another day\n"));
-  EXPECT_TRUE(handed("# a comment, and an attribute line of nothing below\n"));
+  expect_groups_judged(expected);
   for (size_t chunk = 1; chunk <= 300; ++chunk) {
     ASSERT_EQ(pieces_for_day(edges, chunk, next_piece_for_day_by_pieces), expected) << chunk;
   }

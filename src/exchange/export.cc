@@ -363,29 +363,18 @@ std::string clause_event_text(const RecordLine& reminder, const RecordClauses& c
       icalcomponent_add_property(event, icalproperty_new_rdate(rdate));
     }
   } else if (rule.form != RuleForm::dated || rule.repeat != ' ') {
-    std::string text;
-    const int32_t step = c.has(clause_every) ? c.every : 1;
-    switch (rule.form) {
-      case RuleForm::dated:
-        text = rule.repeat == 'D'   ? "FREQ=DAILY"
-               : rule.repeat == 'W' ? "FREQ=WEEKLY"
-               : rule.repeat == 'F' ? "FREQ=WEEKLY"
-               : rule.repeat == 'M' ? "FREQ=MONTHLY"
-                                    : "FREQ=YEARLY";
-        if (rule.repeat == 'F') text += ";INTERVAL=2";
-        if (step > 1) text += format(";INTERVAL=%d", step);
-        if (c.has(clause_on)) {
-          text += ";BYDAY=";
-          bool first = true;
-          for (int32_t w = 0; w < 7; ++w) {
-            if ((c.on & 1u << w) == 0) continue;
-            text += std::string(first ? "" : ",") + days[w];
-            first = false;
-          }
-          if (rule.repeat != 'D') text += ";WKST=MO";
-        }
-        break;
-      default: text = reminder_rrule(reminder, 0); break;
+    // The rule as the line's own, with its step and weekdays.
+    std::string text = reminder_rrule(reminder, 0);
+    if (c.has(clause_every) && c.every > 1) text += format(";INTERVAL=%d", c.every);
+    if (c.has(clause_on)) {
+      text += ";BYDAY=";
+      bool first = true;
+      for (int32_t w = 0; w < 7; ++w) {
+        if ((c.on & 1u << w) == 0) continue;
+        text += std::string(first ? "" : ",") + days[w];
+        first = false;
+      }
+      if (rule.repeat != 'D') text += ";WKST=MO";
     }
     if (file_month != 0 && text.find("BYMONTH=") == std::string::npos) {
       text += format(";BYMONTH=%d", file_month);
