@@ -936,7 +936,28 @@ Made make_record(const Event& event, const Series& mates, const ImportOptions& o
   };
   const int32_t month = event.start.month, day = event.start.day;
   // An override of one instance of a series: the series stands for it.
-  if (event.override_of_series && mates.has_series) return Made::nothing;
+  // One moved to another day or time, or cancelled, is a change the series'
+  // line does not hold: said, so that nothing changes without a word.
+  if (event.override_of_series && mates.has_series) {
+    icalproperty* id =
+        icalcomponent_get_first_property(event.component, ICAL_RECURRENCEID_PROPERTY);
+    const icaltimetype was = icalproperty_get_recurrenceid(id);
+    if (icalcomponent_get_status(event.component) == ICAL_STATUS_CANCELLED) {
+      why = format(
+          "it cancels the day %04d-%02d-%02d of its series, which is imported without "
+          "that change",
+          was.year, was.month, was.day);
+      return Made::skipped;
+    }
+    if (icaltime_compare(was, event.start) != 0) {
+      why = format(
+          "it moves the day %04d-%02d-%02d of its series to %04d-%02d-%02d, which is "
+          "imported without that change",
+          was.year, was.month, was.day, event.start.year, event.start.month, event.start.day);
+      return Made::skipped;
+    }
+    return Made::nothing;
+  }
   const auto skip = [&why](std::string reason) {
     why = std::move(reason);
     return Made::skipped;

@@ -419,6 +419,16 @@ TEST(Import, ShapesOfPhonesAsClauses) {
        false,
        {"R01042027WBackup", "+ at 23:30; on Mon, Thu"},
        ""},
+      {"a day of a series moved, and one cancelled: said, the series imported",
+       calendar(event("UID:m\r\nDTSTART;VALUE=DATE:20270106\r\nRRULE:FREQ=WEEKLY\r\n"
+                      "SUMMARY:Choir\r\n") +
+                event("UID:m\r\nRECURRENCE-ID;VALUE=DATE:20270113\r\n"
+                      "DTSTART;VALUE=DATE:20270114\r\nSUMMARY:Choir\r\n") +
+                event("UID:m\r\nRECURRENCE-ID;VALUE=DATE:20270120\r\n"
+                      "DTSTART;VALUE=DATE:20270120\r\nSTATUS:CANCELLED\r\nSUMMARY:Choir\r\n")),
+       false,
+       {"R01062027WChoir"},
+       "moves the day 2027-01-13 of its series to 2027-01-14"},
       {"a series whose count is spent",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
                       "SUMMARY:Done\r\n")),

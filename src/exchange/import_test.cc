@@ -56,7 +56,7 @@ TEST(Import, RealFiles) {
       {"ical4j-Australian32Holidays.ics",
        {"S01012002 New Year", "S01262002 Australia Day", "S04252002 ANZAC Day", "B06102002 Queen",
         "S12252002 Christmas", "S12262002 Boxing Day"},
-       4},
+       5},  // the Queen's Birthday of 2003 moved a day, said
       {"ical4j-blalor.ics",
        {"R02242004MPay AmEx bill", "+ except 2004-02-24, 2004-03-24"},
        0},  // monthly on the 24th from its start, two months left out
@@ -80,7 +80,7 @@ TEST(Import, RealFiles) {
        {"R10092017WCours Balboa", "+ at 18:30-19:30; until 2018-06-23",
         "+ except 2017-10-23, 2017-10-30, 2017-12-25, 2018-01-01, 2018-02-12, 2018-02-19, "
         "2018-04-02, 2018-04-09, 2018-04-16"},
-       0},
+       2},  // two days of the series changed on their own, said
       {"vobject-vobject_0050.ics", {}, 1},
   };
   const LocalZone utc("UTC");
