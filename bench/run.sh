@@ -48,6 +48,13 @@ cc -O2 -o "$work/make_events" bench/make_events.c
   "$work/make_vcards" folded 64 > "$work/folded.vcf"
 [ -s "$work/events.ics" ] && [ "$work/events.ics" -nt bench/make_events.c ] ||
   "$work/make_events" 100000 > "$work/events.ics"
+# And a datebook as a program writes it, a few KiB at a time, is read back
+# a fifth slower than a copy of it made by cp, which the page cache holds
+# in larger pieces: each is timed from such a copy, made afresh on every
+# run, so that two datebooks timed against each other are held alike.
+for datebook in big/big.own reminders/big.own clauses/big.own upcoming/a.own; do
+  cp "$work/$datebook" "$work/$datebook.tmp" && mv -f "$work/$datebook.tmp" "$work/$datebook"
+done
 if [ ! -f "$work/many/.made" ] || [ bench/make_library.c -nt "$work/many/.made" ]; then
   rm -rf "$work/many" && mkdir -p "$work/many" && "$work/make_library" "$work/many" && touch "$work/many/.made"
 fi

@@ -30,6 +30,11 @@ struct Scan {
   // The word of letters here, in any case, as a whole word; moves past it.
   // The first letter that differs ends the look.
   bool word(const char* w, size_t most = ~size_t{0}) {
+    // Most words looked for are not there: told by their first letter.
+    if (at >= end || to_ascii_lower(line[at]) != to_ascii_lower(w[0])) return false;
+    return word_from(w, most);
+  }
+  __attribute__((noinline)) bool word_from(const char* w, size_t most) {
     size_t n = 0;
     for (; n < most && w[n] != '\0'; ++n) {
       if (at + n >= end || to_ascii_lower(line[at + n]) != to_ascii_lower(w[n])) return false;
@@ -303,8 +308,14 @@ bool read_iso_date(const char* text, size_t length, int32_t& year, int32_t& mont
   return year >= 1 && is_valid_date(year, month, day) != 0;
 }
 
-ClauseError read_clause_line(const char* line, size_t length, Clauses& clauses,
-                             ExceptDays& excepts) {
+namespace {
+
+// Each clause of an attribute line (its line feed included, up to a NUL),
+// in turn: read(scan) with the scan at its first letter, until one gives a
+// fault, which is returned with the columns of its clause. A line whose '+'
+// no space follows, or with an empty clause, is a fault of its own.
+template <class Read>
+ClauseError each_clause(const char* line, size_t length, Read&& read) {
   if (const void* nul = memchr(line, '\0', length)) {
     length = static_cast<size_t>(static_cast<const char*>(nul) - line);
   }
@@ -323,11 +334,28 @@ ClauseError read_clause_line(const char* line, size_t length, Clauses& clauses,
     scan.spaces();
     const size_t start = scan.at;
     if (scan.done()) return error(ClauseFault::empty, start, end);
-    const ClauseFault fault = read_clause(scan, clauses, excepts);
+    const ClauseFault fault = read(scan);
     if (fault != ClauseFault::none) return error(fault, start, end);
-    if (semicolon == nullptr) return ClauseError{};
+    if (end == length) return ClauseError{};
     at = end + 1;
   }
+}
+
+}  // namespace
+
+ClauseError read_clause_line(const char* line, size_t length, Clauses& clauses,
+                             ExceptDays& excepts) {
+  return each_clause(line, length, [&](Scan& scan) { return read_clause(scan, clauses, excepts); });
+}
+
+bool may_add_days(const char* line, size_t length, bool moves_land) {
+  bool adds = false;
+  // A clause that adds days stops the look: its fault is only that.
+  each_clause(line, length, [&](Scan& scan) {
+    adds = scan.word("on") || scan.word("for") || (moves_land && scan.word("weekend"));
+    return adds ? ClauseFault::unknown : ClauseFault::none;
+  });
+  return adds;
 }
 
 ClauseMisfit clause_misfit(const RecordLine& record, const Clauses& clauses) {

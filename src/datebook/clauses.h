@@ -129,6 +129,14 @@ inline bool is_clause_line(const char* line, size_t length) {
 ClauseError read_clause_line(const char* line, size_t length, Clauses& clauses,
                              ExceptDays& excepts);
 
+/// False when an attribute line holds no clause that can give a rule days
+/// it does not give itself: "on", "for", or "weekend" when moves_land (the
+/// day looked at is a Monday or a Friday, where a move lands). The clauses
+/// of a line that does not read give none; those of other lines only take
+/// days away, whatever else they say. True as soon as a clause starts with
+/// one of those words, however the rest of it reads.
+bool may_add_days(const char* line, size_t length, bool moves_land);
+
 /// Why clauses cannot go with their record, once all of its lines are read.
 enum class ClauseMisfit : uint8_t {
   none,

@@ -50,6 +50,19 @@ inline bool is_dated_for_another_day(const char* line, const DayDigits& day) {
          (line[0] | 0x20) != 'r' && line[0] != clause_line_letter;
 }
 
+/// A weekend move lands on a Monday or a Friday only.
+inline bool moves_land_on(const ShownDate& date) { return date.weekday == 1 || date.weekday == 5; }
+
+/// True for an attribute line below a line for another day (above) that
+/// cannot bring it to the day: below anything but a reminder, or below a
+/// reminder when it cannot add days to its rule's. False without reminders
+/// to judge by.
+inline bool is_attribute_line_for_another_day(const char* above, const char* line, size_t length,
+                                              const ReminderDay* reminders) {
+  return reminders != nullptr && (!reminders->wanted || (above[0] | 0x20) != 'r' ||
+                                  !may_add_days(line, length, moves_land_on(reminders->date)));
+}
+
 /// True for a piece of an 'R' line that cannot matter on the day: no
 /// reminder is wanted, or its rule falls on another day, or it holds none
 /// (a comment). False for every other line, and for every line without
@@ -78,11 +91,12 @@ struct DayGroup {
 
 /// The next piece of the reader's file that could matter on the day: every
 /// piece but those for another day. Whole lines for another day are passed
-/// over in the reader's buffer, without a call or a copy each. A line for
-/// another day that attribute lines follow is read with them, into group,
-/// and passed over with them when it cannot show on the day (a reminder
-/// whose clauses do not bring it there, a birthday, an event, a comment);
-/// else its pieces are handed on in turn. Returns false at the end of the
+/// over in the reader's buffer, without a call or a copy each, and so are
+/// the attribute lines below them that cannot bring them to the day. A line
+/// for another day that other attribute lines follow is read with them,
+/// into group, and passed over with them when it cannot show on the day (a
+/// reminder whose clauses do not bring it there, a birthday, an event, a
+/// comment); else its pieces are handed on in turn. Returns false at the end of the
 /// file. group holds what is still to be handed on between calls: one
 /// group for one reading.
 bool next_piece_for_day(TextStream& reader, const DayDigits& day, DayGroup& group,
@@ -101,9 +115,9 @@ bool group_can_show(const DayGroup& group, const DayDigits& day);
 /// True when a reminder, with the attribute lines below it (as a group
 /// holds them: a length byte and the bytes each), is shown on the day: as
 /// its clauses say, or as its columns say when they do not all read or
-/// fit, or the day is before the year 1.
+/// fit, or the day is before the year 1. day is the shown day's.
 bool shown_with_clauses(const RecordLine& reminder, const unsigned char* lines, size_t size,
-                        const ShownDate& date);
+                        const ReminderDay& day);
 
 /// Hands one piece of a line to the sink as the line it is: a message's
 /// text, a record read from it, nothing for a comment.

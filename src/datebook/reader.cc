@@ -487,29 +487,38 @@ bool next_for_day(TextStream& reader, const DayDigits& day, DayGroup& group, con
                   size_t& length) {
   if (group_piece(group, piece, length)) return true;
   for (;;) {
+    bool owner = false;  // the skip stopped at a line for another day, for its attribute lines
     if constexpr (fast) {
       // One comparison a line on the days that show only their own
       // records: the skip is the hot loop of a large datebook. A
       // reminder's line is judged only when the line is not for another
-      // day already (so never on the way of the others). A line that an
-      // attribute line follows is not passed over here.
+      // day already (so never on the way of the others). Attribute lines
+      // are passed over with the line above them when none holds a word
+      // that could bring a reminder to the day; else the skip stops at
+      // that line, for read_group() to judge them all.
       const ReminderDay* reminders = day.reminders;
+      const auto attribute_skippable = [reminders](const char* above, const char* line,
+                                                   size_t line_length) {
+        return is_attribute_line_for_another_day(above, line, line_length, reminders);
+      };
       if (day.also == day.today) {
-        reader.skip_whole_lines<dated_line_min, clause_line_letter>(
+        owner = reader.skip_whole_lines<dated_line_min, clause_line_letter>(
             [today = day.today, reminders](const char* line, size_t line_length) {
               return is_dated_for_another_day(line, DayDigits{today, today, nullptr}) ||
                      is_reminder_for_another_day(line, line_length, reminders);
-            });
+            },
+            attribute_skippable);
       } else {
-        reader.skip_whole_lines<dated_line_min, clause_line_letter>(
+        owner = reader.skip_whole_lines<dated_line_min, clause_line_letter>(
             [day](const char* line, size_t line_length) {
               return is_dated_for_another_day(line, day) ||
                      is_reminder_for_another_day(line, line_length, day.reminders);
-            });
+            },
+            attribute_skippable);
       }
     }
     if (!reader.next_line(piece, length)) return false;
-    if (!is_for_another_day(piece, length, day)) return true;
+    if (!owner && !is_for_another_day(piece, length, day)) return true;
     if (reader.next_may_start_with(clause_line_letter) &&
         read_group(reader, day, group, piece, length)) {
       return true;
@@ -529,27 +538,6 @@ bool next_piece_for_day_by_pieces(TextStream& reader, const DayDigits& day, DayG
   return next_for_day<false>(reader, day, group, piece, length);
 }
 
-namespace {
-
-// False when the bytes hold none of the words of the clauses that can give
-// a rule days it does not give itself ("for", "on", and "weekend" when the
-// day is one a move lands on), in any case: then its clauses only take
-// days away, whatever else they say.
-bool may_add_days(const unsigned char* bytes, size_t size, bool moves_land) {
-  for (size_t i = 0; i + 1 < size; ++i) {
-    const unsigned char a = bytes[i] | 0x20, b = bytes[i + 1] | 0x20;
-    if ((a == 'o' && b == 'n') || (a == 'f' && b == 'o') || (moves_land && a == 'n' && b == 'd')) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// A weekend move lands on a Monday or a Friday only.
-bool moves_land_on(const ShownDate& date) { return date.weekday == 1 || date.weekday == 5; }
-
-}  // namespace
-
 bool group_can_show(const DayGroup& group, const DayDigits& day) {
   // Only a reminder's clauses change its days: a birthday, an event or a
   // comment for another day stays there, and what is below it with it.
@@ -559,20 +547,18 @@ bool group_can_show(const DayGroup& group, const DayDigits& day) {
   const size_t first_length = group.bytes[0];
   if (first_length == 0 || line_kind(first[0]) != EntryKind::reminder) return false;
   const size_t clauses_at = 1 + first_length;
-  // The line is for another day by its rule: clauses that only take days
-  // away leave it there.
-  if (!may_add_days(group.bytes + clauses_at, group.used - clauses_at,
-                    moves_land_on(day.reminders->date))) {
-    return false;
-  }
   RecordLine record;
   if (!read_record_line(first, first_length, record)) return false;
   return shown_with_clauses(record, group.bytes + clauses_at, group.used - clauses_at,
-                            day.reminders->date);
+                            *day.reminders);
 }
 
 bool shown_with_clauses(const RecordLine& reminder, const unsigned char* lines, size_t size,
-                        const ShownDate& date) {
+                        const ReminderDay& day) {
+  const ShownDate& date = day.date;
+  const auto by_columns = [&] {
+    return rule_falls_on(reminder.rule, reminder.month, reminder.day, reminder.year, day);
+  };
   Clauses clauses;
   DayExcepts excepts(date.jdn);
   bool fault = false;
@@ -582,14 +568,14 @@ bool shown_with_clauses(const RecordLine& reminder, const unsigned char* lines, 
   }
   if (fault || clause_misfit(reminder, clauses) != ClauseMisfit::none ||
       date.jdn < first_clause_jdn) {
-    return reminder_falls_on(reminder, date);
+    return by_columns();
   }
   // Clauses that only take days away (from, until, N times, except, every
   // in a rule's own unit, on of a daily rule) leave it on its rule's days.
   const bool adds_days = (clauses.weekend != WeekendMove::none && moves_land_on(date)) ||
                          clauses.span > 1 ||
                          (clauses.has(clause_on) && reminder.rule.repeat != 'D');
-  if (!adds_days && !reminder_falls_on(reminder, date)) return false;
+  if (!adds_days && !by_columns()) return false;
   bool shown = false;
   for_each_showing(reminder, clauses, excepts, date.jdn, [&shown](int32_t) {
     shown = true;

@@ -267,6 +267,13 @@ std::string edge_cases() {
          "R**MON    another day's reminder, its clauses below\n"
          "+ weekend: after\n"
          "+ at 10:00\n"
+         "R10201997W weekly from a Monday, a line to pass over, then one to judge\n"
+         "+ at 10:00\n"
+         "+ on Mon, Sun\n"
+         "R**MON    another day's, an attribute line in DOS line ends\r\n"
+         "+ for 7 days\r\n"
+         "R**MON    another day's, an attribute line too short to pass over\n"
+         "+\n"
          "S0101     another day's event, an attribute line below\n"
          "+ at 10:00\n"
          "+1026 an attribute line of four digits\n"
@@ -285,7 +292,9 @@ std::string edge_cases() {
 // The edge cases' pieces for the day: a line for another day is handed on
 // with its attribute lines only when they bring it to the day (the 25th for
 // two days does, a Monday moved off weekends does not; an event's lines
-// never do); a comment is handed on, and the '+' line below it.
+// never do), however the lines are written and wherever the one that
+// brings it is among them; a comment is handed on, and the '+' line below
+// it.
 void expect_groups_judged(const std::vector<std::string>& pieces) {
   const auto handed = [&pieces](const std::string& piece) {
     return std::find(pieces.begin(), pieces.end(), piece) != pieces.end();
@@ -297,6 +306,11 @@ void expect_groups_judged(const std::vector<std::string>& pieces) {
   EXPECT_FALSE(handed("S0101     another day's event, an attribute line below\n"));
   EXPECT_FALSE(handed("+1026 an attribute line of four digits\n"));
   EXPECT_FALSE(handed("R**MON    a reminder of another day\n"));
+  EXPECT_TRUE(handed("R10201997W weekly from a Monday, a line to pass over, then one to judge\n"));
+  EXPECT_TRUE(handed("+ at 10:00\n"));
+  EXPECT_TRUE(handed("+ on Mon, Sun\n"));
+  EXPECT_TRUE(handed("R**MON    another day's, an attribute line in DOS line ends\n"));
+  EXPECT_FALSE(handed("R**MON    another day's, an attribute line too short to pass over\n"));
   EXPECT_TRUE(handed("# a comment, and an attribute line of nothing below\n"));
 }
 

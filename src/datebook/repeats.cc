@@ -152,7 +152,9 @@ bool rule_gives(const RecordLine& reminder, const Clauses& clauses, int32_t jdn)
                             : date.day == rule.day;
     }
     case RuleForm::easter: {
-      // The Easter of the year of the day the offset leads back to.
+      // The Easter of the year of the day the offset leads back to, which
+      // must be a Sunday first.
+      if (weekday_of(jdn - rule.offset) != 0) return false;
       const CivilDate sunday = civil(jdn - rule.offset);
       if (sunday.year < first_gregorian_easter) return false;
       int32_t month, day;

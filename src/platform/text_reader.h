@@ -114,11 +114,17 @@ class TextStream {
   /// plain and skippable(line, length) says so: a plain line ends in a line
   /// feed, holds no carriage return and no NUL, and has shortest to
   /// text_piece_max bytes with its line feed, so that next_line() would
-  /// have given it whole as one piece. A line is never passed over when
-  /// the next one starts with held, or when the next byte is not yet read:
-  /// it stops there, and at the end of what has been read.
-  template <size_t shortest, char held, class Skippable>
-  void skip_whole_lines(Skippable&& skippable);
+  /// have given it whole as one piece. A line that starts with held belongs
+  /// to the last line above it that does not: it is passed over only when
+  /// that line was passed over in the same call and held_skippable(above,
+  /// line, length) says so, and where the skip stops at it, it stops at
+  /// that line instead, so that the line and those held below it are read
+  /// together. A line is never passed over when the next byte is not yet
+  /// read: the skip stops there, and at the end of what has been read.
+  /// Returns true when it stopped so at a line that skippable passed: the
+  /// next piece is that whole line, and held lines follow it.
+  template <size_t shortest, char held, class Skippable, class HeldSkippable>
+  bool skip_whole_lines(Skippable&& skippable, HeldSkippable&& held_skippable);
 
   /// Gives back the piece next_line() gave last, as it was in the file, so
   /// that the next call gives it again; only once after a call that gave
@@ -171,20 +177,26 @@ class TextStream {
 
   // The body of skip_whole_lines() for one scan, inlined into a function
   // built for that scan's instructions.
-  template <size_t shortest, char held, class LineBytes, class Skippable>
-  __attribute__((always_inline)) inline void skip_with(LineBytes line_bytes, Skippable& skippable);
+  template <size_t shortest, char held, class LineBytes, class Skippable, class HeldSkippable>
+  __attribute__((always_inline)) inline bool skip_with(LineBytes line_bytes, Skippable& skippable,
+                                                       HeldSkippable& held_skippable);
   // Passes over the lines that end at the line feeds (bits from base),
-  // moving line on; false at the first that is not skipped. The byte after
-  // each line feed must have been read.
-  template <size_t shortest, char held, class Skippable>
+  // moving line on, and above to the start of each line passed over that
+  // does not start with held; false at the first that is not skipped. The
+  // byte after each line feed must have been read.
+  template <size_t shortest, char held, class Skippable, class HeldSkippable>
   __attribute__((always_inline)) static inline bool skip_feeds(uint64_t feeds, const char* base,
                                                                const char*& line,
-                                                               Skippable& skippable);
+                                                               const char*& above,
+                                                               Skippable& skippable,
+                                                               HeldSkippable& held_skippable);
 #if defined(__x86_64__)
-  template <size_t shortest, char held, class Skippable>
-  __attribute__((target("avx2,bmi,bmi2"))) void skip_avx2(Skippable& skippable);
-  template <size_t shortest, char held, class Skippable>
-  __attribute__((target("avx512bw,bmi,bmi2"))) void skip_avx512(Skippable& skippable);
+  template <size_t shortest, char held, class Skippable, class HeldSkippable>
+  __attribute__((target("avx2,bmi,bmi2"))) bool skip_avx2(Skippable& skippable,
+                                                          HeldSkippable& held_skippable);
+  template <size_t shortest, char held, class Skippable, class HeldSkippable>
+  __attribute__((target("avx512bw,bmi,bmi2"))) bool skip_avx512(Skippable& skippable,
+                                                                HeldSkippable& held_skippable);
 #endif
 
   // The scan reads 64 bytes at a time from multiples of 64 in the buffer,
@@ -221,57 +233,73 @@ class TextReader : public TextStream {
   alignas(64) char own_[block_size];
 };
 
-template <size_t shortest, char held, class Skippable>
-void TextStream::skip_whole_lines(Skippable&& skippable) {
+template <size_t shortest, char held, class Skippable, class HeldSkippable>
+bool TextStream::skip_whole_lines(Skippable&& skippable, HeldSkippable&& held_skippable) {
   static_assert(shortest >= 1 && shortest <= text_piece_max);
   switch (scan_) {
 #if defined(__x86_64__)
-    case LineByteScan::avx512: skip_avx512<shortest, held>(skippable); return;
-    case LineByteScan::avx2: skip_avx2<shortest, held>(skippable); return;
-    case LineByteScan::sse2: skip_with<shortest, held>(line_bytes_sse2, skippable); return;
+    case LineByteScan::avx512: return skip_avx512<shortest, held>(skippable, held_skippable);
+    case LineByteScan::avx2: return skip_avx2<shortest, held>(skippable, held_skippable);
+    case LineByteScan::sse2:
+      return skip_with<shortest, held>(line_bytes_sse2, skippable, held_skippable);
 #endif
-    default: skip_with<shortest, held>(line_bytes_portable, skippable); return;
+    default: return skip_with<shortest, held>(line_bytes_portable, skippable, held_skippable);
   }
 }
 
 #if defined(__x86_64__)
-template <size_t shortest, char held, class Skippable>
-void TextStream::skip_avx2(Skippable& skippable) {
-  skip_with<shortest, held>(line_bytes_avx2, skippable);
+template <size_t shortest, char held, class Skippable, class HeldSkippable>
+bool TextStream::skip_avx2(Skippable& skippable, HeldSkippable& held_skippable) {
+  return skip_with<shortest, held>(line_bytes_avx2, skippable, held_skippable);
 }
 
-template <size_t shortest, char held, class Skippable>
-void TextStream::skip_avx512(Skippable& skippable) {
-  skip_with<shortest, held>(line_bytes_avx512, skippable);
+template <size_t shortest, char held, class Skippable, class HeldSkippable>
+bool TextStream::skip_avx512(Skippable& skippable, HeldSkippable& held_skippable) {
+  return skip_with<shortest, held>(line_bytes_avx512, skippable, held_skippable);
 }
 #endif
 
-template <size_t shortest, char held, class Skippable>
-bool TextStream::skip_feeds(uint64_t feeds, const char* base, const char*& line,
-                            Skippable& skippable) {
+template <size_t shortest, char held, class Skippable, class HeldSkippable>
+bool TextStream::skip_feeds(uint64_t feeds, const char* base, const char*& line, const char*& above,
+                            Skippable& skippable, HeldSkippable& held_skippable) {
   while (feeds != 0) {
     const char* feed = base + __builtin_ctzll(feeds);
     feeds &= feeds - 1;
     const size_t length = static_cast<size_t>(feed - line) + 1;
     if (length - shortest > text_piece_max - shortest) return false;  // too short or too long
-    if (feed[1] == held || !skippable(line, length)) return false;
+    if (line[0] != held) {
+      if (!skippable(line, length)) return false;
+      above = line;
+    } else if (above == nullptr || !held_skippable(above, line, length)) {
+      return false;
+    }
     line = feed + 1;
   }
   return true;
 }
 
-template <size_t shortest, char held, class LineBytes, class Skippable>
-void TextStream::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
-  Skippable skippable = caller_skippable;  // a copy the compiler can keep in registers
-  char* const buffer = buffer_;            // and the buffer, which skippable cannot move
+template <size_t shortest, char held, class LineBytes, class Skippable, class HeldSkippable>
+bool TextStream::skip_with(LineBytes line_bytes, Skippable& caller_skippable,
+                           HeldSkippable& caller_held_skippable) {
+  Skippable skippable = caller_skippable;  // copies the compiler can keep in registers
+  HeldSkippable held_skippable = caller_held_skippable;
+  char* const buffer = buffer_;  // and the buffer, which skippable cannot move
   // 64 bytes at a time from multiples of 64 in the buffer; in the first
   // word the bits before begin_ are cleared, in the last those from the
   // last byte read on: a line that ends there is left for next_line(),
   // since the byte after it is not yet known.
+  if (begin_ >= end_) return false;
   size_t chunk = begin_ / 64 * 64;
-  if (chunk >= end_) return;
   const size_t full_end = end_ / 64 * 64;  // chunks below this are whole
   const char* line = buffer + begin_;
+  const char* above = nullptr;  // the last line passed over that held lines belong to
+  // Where the skip stops: at the line a held line belongs to, when that
+  // was passed over, so that they are read together.
+  const auto stop = [&] {
+    const bool at_owner = line[0] == held && above != nullptr;
+    begin_ = static_cast<size_t>((at_owner ? above : line) - buffer);
+    return at_owner;
+  };
 
   // Two whole chunks at a time while they hold no carriage return and no
   // NUL: then their line feeds are all there is to walk, and each walk is
@@ -285,10 +313,10 @@ void TextStream::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
     const LineBits high = line_bytes(base + 64);
     const uint64_t low_feeds = low.feeds & from;
     if ((((low.special & from) ^ low_feeds) | (high.special ^ high.feeds)) != 0) break;
-    if (!skip_feeds<shortest, held>(low_feeds, base, line, skippable) ||
-        !skip_feeds<shortest, held>(high.feeds, base + 64, line, skippable)) {
-      begin_ = static_cast<size_t>(line - buffer);
-      return;
+    if (!skip_feeds<shortest, held>(low_feeds, base, line, above, skippable, held_skippable) ||
+        !skip_feeds<shortest, held>(high.feeds, base + 64, line, above, skippable,
+                                    held_skippable)) {
+      return stop();
     }
     chunk += 128;
     from = ~uint64_t{0};
@@ -303,10 +331,14 @@ void TextStream::skip_with(LineBytes line_bytes, Skippable& caller_skippable) {
     uint64_t feeds = bits.feeds & valid;
     const uint64_t others = (bits.special & valid) ^ feeds;
     if (others != 0) feeds &= (others & (~others + 1)) - 1;  // the feeds before the first
-    if (!skip_feeds<shortest, held>(feeds, buffer + chunk, line, skippable) || others != 0) break;
+    if (!skip_feeds<shortest, held>(feeds, buffer + chunk, line, above, skippable,
+                                    held_skippable) ||
+        others != 0) {
+      break;
+    }
     from = ~uint64_t{0};
   }
-  begin_ = static_cast<size_t>(line - buffer);
+  return stop();
 }
 
 }  // namespace zorv
