@@ -832,6 +832,11 @@ Made reminder_event(const Event& event, const icalrecurrencetype* rule,
       clauses.times = rule->count;
     } else if (!icaltime_is_null_time(rule->until) && rule->until.year < 1) {
       return skip("its end (UNTIL) is before the year 1");
+    } else if (!icaltime_is_null_time(rule->until) && rule->until.year <= 9999 &&
+               !in_clause_years(rule->until)) {
+      // Not a day at all: no end can be made of it, and none is left out.
+      return skip(format("its end (UNTIL) %04d-%02d-%02d does not exist", rule->until.year,
+                         rule->until.month, rule->until.day));
     } else if (!icaltime_is_null_time(rule->until) && rule->until.year <= 9999) {
       // An end after 9999 ends it after every day a datebook holds: none.
       const LocalTime until = local_of(rule->until);

@@ -429,6 +429,12 @@ TEST(Import, ShapesOfPhonesAsClauses) {
        false,
        {"R01062027WChoir"},
        "moves the day 2027-01-13 of its series to 2027-01-14"},
+      {"an end that is no date",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270106\r\n"
+                      "RRULE:FREQ=WEEKLY;UNTIL=20964912T183000Z\r\nSUMMARY:Class\r\n")),
+       false,
+       {},
+       "its end (UNTIL) 2096-49-12 does not exist"},
       {"a series whose count is spent",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
                       "SUMMARY:Done\r\n")),
