@@ -103,7 +103,7 @@ std::string clause_fault_text(ClauseFault fault, const std::string& clause) {
   static const char* const forms =
       "at 18:00 or at 18:00-19:30; from YYYY-MM-DD; until YYYY-MM-DD; N times; except "
       "YYYY-MM-DD, YYYY-MM-DD; every N days, weeks, months or years; on Mon, Wed, Fri or on "
-      "weekdays; for N days; weekend: before, after, nearest or skip";
+      "weekdays; for N days; weekend: before, after, nearest or skip; warn N days";
   switch (fault) {
     case ClauseFault::no_space:
       return "an attribute line is '+', a space, then clauses separated by ';'";
@@ -126,8 +126,10 @@ std::string clause_fault_text(ClauseFault fault, const std::string& clause) {
                     clause.c_str());
     case ClauseFault::zero_times: return "'0 times' is never: give 1 or more";
     case ClauseFault::number_range:
-      return format("'%s' is out of range: every 1 to %d, 1 to %d times, for 1 to %d days",
-                    clause.c_str(), clause_every_max, clause_times_max, clause_span_max);
+      return format(
+          "'%s' is out of range: every 1 to %d, 1 to %d times, for 1 to %d days, warn 1 to "
+          "%d days",
+          clause.c_str(), clause_every_max, clause_times_max, clause_span_max, clause_warn_max);
     case ClauseFault::none: break;
   }
   return "";
@@ -136,7 +138,7 @@ std::string clause_fault_text(ClauseFault fault, const std::string& clause) {
 std::string misfit_text(ClauseMisfit misfit, const RecordLine& record, const Clauses& c) {
   switch (misfit) {
     case ClauseMisfit::not_a_reminder:
-      return "clauses go with a reminder (R) only, not with a birthday or an event";
+      return "clauses but 'warn' go with a reminder (R) only, not with a birthday or an event";
     case ClauseMisfit::every_unfit:
       return "'every N ...' steps a dated reminder in its repeat letter's unit: D days, W "
              "weeks, M months, Y years (a rule such as R05SUN+2 or F takes none)";

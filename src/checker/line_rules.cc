@@ -61,8 +61,12 @@ class LineChecker final : public PieceSink {
     return true;
   }
 
-  /// The file has ended: the last record's clauses are judged.
-  void finish() { end_record(); }
+  /// The file has ended: the last record's clauses are judged, and the
+  /// last directive.
+  void finish() {
+    end_record();
+    end_directive();
+  }
 
  private:
   // The record whose attribute lines are being read, and where each of its
@@ -76,6 +80,7 @@ class LineChecker final : public PieceSink {
   };
 
   void open_record(const RecordLine& record) {
+    directive_.warns = true;
     open_ = OpenRecord{};
     open_.open = true;
     open_.record = record;
@@ -222,7 +227,44 @@ class LineChecker final : public PieceSink {
     if (body > text_offset) check_text_bytes(p, body);
   }
 
+  // The last warning directive, until a record below it is read.
+  struct OpenDirective {
+    size_t line = 0;  // 0 for none
+    size_t column = 0;
+    int16_t warn = 0;
+    bool warns = false;
+  };
+
+  void end_directive() {
+    const OpenDirective d = directive_;
+    directive_ = OpenDirective{};
+    if (d.line == 0 || d.warn == 0 || d.warns) return;
+    diagnostics_.warning(file_, d.line, d.column,
+                         format("this directive warns no record: none is below it before the "
+                                "next directive or the end of the file"));
+  }
+
+  void check_directive(const char* p, size_t body) {
+    const Directive directive = read_directive(p, body);
+    if (directive.kind == DirectiveKind::comment) return;
+    if (directive.kind == DirectiveKind::fault) {
+      const ClauseError& e = directive.error;
+      error(e.column - 1u,
+            format("'%s' does not read as a directive (the form: '%% warn N days', N from 0, "
+                   "which ends a warning, to %d): ZORV passes over it, and the warning above it "
+                   "holds",
+                   trimmed(columns(p, body, 0, body)).c_str(), clause_warn_max));
+      return;
+    }
+    end_directive();
+    directive_ = OpenDirective{place_.line, place_.column, directive.warn, false};
+  }
+
   void check_comment(const char* p, size_t body) {
+    if (body > 0 && p[0] == directive_letter) {
+      check_directive(p, body);
+      return;
+    }
     const auto digits = [p, body](size_t from, size_t to) {
       if (body < to) return false;
       for (size_t i = from; i < to; ++i) {
@@ -518,6 +560,7 @@ class LineChecker final : public PieceSink {
   FileFacts& facts_;
   Place place_{0, 0, 0};
   OpenRecord open_;
+  OpenDirective directive_;
   size_t long_line_ = 0;  // the line whose last piece was a full one
   size_t said_long_line_ = 0;
   bool said_return_ = false;

@@ -38,6 +38,14 @@ const char* english_weekday(int32_t weekday) {
   return weekday >= 0 && weekday <= 6 ? weekday_names[weekday] : nullptr;
 }
 
+const char* ordinal_suffix(int32_t n) {
+  static const char suffixes[4][3] = {"th", "st", "nd", "rd"};  // by the last digit
+  int32_t r = n % 100;
+  if (r >= 10 && r <= 19) return "th";
+  r %= 10;
+  return r >= 0 && r <= 3 ? suffixes[r] : "th";
+}
+
 int32_t month_of_name(std::string_view name) {
   for (int32_t month = 1; month <= 12; ++month) {
     if (names(name, month_names[month])) return month;

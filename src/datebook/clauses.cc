@@ -110,6 +110,11 @@ char every_unit_of(Scan& scan) {
 }
 
 // Reads one clause from scan into clauses; its fault, or none.
+// " N days" (or "day") after the word warn.
+bool read_warn_days(Scan& scan, int32_t& n) {
+  return scan.gap() && scan.number(n) && scan.gap() && (scan.word("days") || scan.word("day"));
+}
+
 ClauseFault read_clause(Scan& scan, Clauses& clauses, ExceptDays& excepts) {
   const auto once = [&clauses](ClauseBit bit) {
     if (clauses.has(bit)) return false;
@@ -224,6 +229,14 @@ ClauseFault read_clause(Scan& scan, Clauses& clauses, ExceptDays& excepts) {
     if (!once(clause_for)) return ClauseFault::repeated;
     if (n < 1 || n > clause_span_max) return ClauseFault::number_range;
     clauses.span = static_cast<int16_t>(n);
+    return ClauseFault::none;
+  }
+  if (scan.word("warn")) {
+    int32_t n = 0;
+    if (!read_warn_days(scan, n) || !ends()) return ClauseFault::malformed;
+    if (!once(clause_warn)) return ClauseFault::repeated;
+    if (n < 1 || n > clause_warn_max) return ClauseFault::number_range;
+    clauses.warn = static_cast<int16_t>(n);
     return ClauseFault::none;
   }
   if (scan.word("weekend")) {
@@ -352,15 +365,27 @@ bool may_add_days(const char* line, size_t length, bool moves_land) {
   bool adds = false;
   // A clause that adds days stops the look: its fault is only that.
   each_clause(line, length, [&](Scan& scan) {
-    adds = scan.word("on") || scan.word("for") || (moves_land && scan.word("weekend"));
+    adds = scan.word("on") || scan.word("for") || scan.word("warn") ||
+           (moves_land && scan.word("weekend"));
     return adds ? ClauseFault::unknown : ClauseFault::none;
   });
   return adds;
 }
 
+bool may_warn(const char* line, size_t length) {
+  bool warns = false;
+  each_clause(line, length, [&](Scan& scan) {
+    warns = scan.word("warn");
+    return warns ? ClauseFault::unknown : ClauseFault::none;
+  });
+  return warns;
+}
+
 ClauseMisfit clause_misfit(const RecordLine& record, const Clauses& clauses) {
   if (clauses.given == 0) return ClauseMisfit::none;
-  if (record.kind != EntryKind::reminder) return ClauseMisfit::not_a_reminder;
+  if (record.kind != EntryKind::reminder) {
+    return (clauses.given & ~clause_warn) == 0 ? ClauseMisfit::none : ClauseMisfit::not_a_reminder;
+  }
   const ReminderRule& rule = record.rule;
   const bool dated = rule.form == RuleForm::dated;
   const char repeat = dated ? rule.repeat : 0;
@@ -478,7 +503,49 @@ size_t write_clause_line(const Clauses& clauses, char* buffer, size_t size) {
     out.add("weekend: ");
     out.add(moves[index]);
   }
+  if (clauses.has(clause_warn)) {
+    if (clauses.warn < 1 || clauses.warn > clause_warn_max) return 0;
+    next();
+    out.add("warn ");
+    out.number(clauses.warn);
+    out.add(clauses.warn == 1 ? " day" : " days");
+  }
   if (!any || out.length > clause_line_max) return 0;
+  return out.done();
+}
+
+Directive read_directive(const char* line, size_t length) {
+  Directive directive;
+  if (const void* nul = memchr(line, '\0', length)) {
+    length = static_cast<size_t>(static_cast<const char*>(nul) - line);
+  }
+  if (length > 0 && line[length - 1] == '\n') --length;
+  if (length < 2 || line[0] != directive_letter || line[1] != ' ') return directive;
+  Scan scan{line, 2, length};
+  scan.spaces();
+  const size_t start = scan.at;
+  if (!scan.word("warn")) return directive;
+  int32_t n = 0;
+  const bool reads = read_warn_days(scan, n) && (scan.spaces(), scan.done());
+  if (!reads || n > clause_warn_max) {
+    directive.kind = DirectiveKind::fault;
+    directive.error =
+        ClauseError{reads ? ClauseFault::number_range : ClauseFault::malformed,
+                    static_cast<uint16_t>(start + 1), static_cast<uint16_t>(length + 1)};
+    return directive;
+  }
+  directive.kind = DirectiveKind::warn;
+  directive.warn = static_cast<int16_t>(n);
+  return directive;
+}
+
+size_t write_warn_directive(int32_t days, char* buffer, size_t size) {
+  if (size > 0) buffer[0] = '\0';
+  if (days < 0 || days > clause_warn_max) return 0;
+  LineOut out{buffer, size};
+  out.add("% warn ");
+  out.number(days);
+  out.add(days == 1 ? " day" : " days");
   return out.done();
 }
 

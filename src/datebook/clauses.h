@@ -24,6 +24,13 @@
 //   weekend: before             off a Saturday or Sunday: to the Friday
 //            after, nearest     before, the Monday after, the nearer of
 //            skip               the two; or not shown that time
+//   warn 7 days                 announced on each of so many days before
+//                               each day it falls on (the one clause a
+//                               birthday or an event takes too)
+//
+// A directive line gives a warning to every record below it in its file,
+// until the next one: "% warn 7 days" ("% warn 0 days" ends it). A
+// record's own warn clause wins. Every other '%' line is a comment.
 //
 // Where a question is left, iCalendar's answer holds: the weeks of "every
 // N weeks" start on Monday, a yearly rule from 29 February falls in leap
@@ -54,6 +61,7 @@ enum ClauseBit : uint16_t {
   clause_on = 1 << 6,
   clause_for = 1 << 7,
   clause_weekend = 1 << 8,
+  clause_warn = 1 << 9,
 };
 
 /// Where a day that falls on a Saturday or Sunday goes.
@@ -63,6 +71,7 @@ enum class WeekendMove : uint8_t { none, before, after, nearest, skip };
 constexpr int32_t clause_times_max = 9999;
 constexpr int32_t clause_every_max = 9999;
 constexpr int32_t clause_span_max = 366;
+constexpr int32_t clause_warn_max = 365;
 
 /// A record's clauses but its except days, which are handed on as they are
 /// read (ExceptDays).
@@ -78,6 +87,7 @@ struct Clauses {
   uint8_t on = 0;       // bit w for weekday w, 0 = Sunday to 6
   int16_t span = 1;     // for: 1 to clause_span_max days
   WeekendMove weekend = WeekendMove::none;
+  int16_t warn = 0;  // warn: 1 to clause_warn_max days
 
   bool has(ClauseBit bit) const { return (given & bit) != 0; }
 };
@@ -129,18 +139,46 @@ inline bool is_clause_line(const char* line, size_t length) {
 ClauseError read_clause_line(const char* line, size_t length, Clauses& clauses,
                              ExceptDays& excepts);
 
-/// False when an attribute line holds no clause that can give a rule days
-/// it does not give itself: "on", "for", or "weekend" when moves_land (the
-/// day looked at is a Monday or a Friday, where a move lands). The clauses
-/// of a line that does not read give none; those of other lines only take
-/// days away, whatever else they say. True as soon as a clause starts with
-/// one of those words, however the rest of it reads.
+/// False when an attribute line holds no clause that can make a reminder
+/// matter on days its rule does not give: "on", "for", "warn" (the days it
+/// is announced on), or "weekend" when moves_land (the day looked at is a
+/// Monday or a Friday, where a move lands). The clauses of a line that
+/// does not read give none; those of other lines only take days away,
+/// whatever else they say. True as soon as a clause starts with one of
+/// those words, however the rest of it reads.
 bool may_add_days(const char* line, size_t length, bool moves_land);
+
+/// The same for a birthday or an event, which only "warn" brings to other
+/// days.
+bool may_warn(const char* line, size_t length);
+
+/// The first character of a directive line.
+constexpr char directive_letter = '%';
+
+/// What a line that starts with directive_letter is.
+enum class DirectiveKind : uint8_t {
+  comment,  // not a directive: "%" and anything but a space and "warn"
+  warn,     // "% warn N days", N from 0 (no warning from here on) to clause_warn_max
+  fault,    // "% warn" and what does not read as its days
+};
+
+struct Directive {
+  DirectiveKind kind = DirectiveKind::comment;
+  int16_t warn = 0;   // warn: the days
+  ClauseError error;  // fault: what does not read, and where
+};
+
+/// Reads a line (its line feed included, up to a NUL) as a directive.
+Directive read_directive(const char* line, size_t length);
+
+/// Writes "% warn 7 days" and a terminator; returns its length, 0 when the
+/// days are out of range or it does not fit.
+size_t write_warn_directive(int32_t days, char* buffer, size_t size);
 
 /// Why clauses cannot go with their record, once all of its lines are read.
 enum class ClauseMisfit : uint8_t {
   none,
-  not_a_reminder,       // only a reminder ('R') takes clauses
+  not_a_reminder,       // only a reminder ('R') takes clauses but warn
   every_unfit,          // every N on a rule that is not dated D, W, M or Y, or in the wrong unit
   on_unfit,             // on on a rule that is not dated D, W or F
   start_not_on,         // the rule's date is not among its on days

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -316,6 +317,148 @@ TEST_F(ClauseReading, AttributeLinesBelongOnlyToTheRecordDirectlyAbove) {
             "\nReminders...\nYoga\n");
   EXPECT_EQ(shown_on(2027, 1, 4, "+ until 2026-01-01\nR**MON    Yoga\n"), "\nReminders...\nYoga\n");
   EXPECT_EQ(shown_on(2027, 1, 4, "R**MON    Yoga\n+ at 18:00\n+ until 2026-01-01\n"), "");
+}
+
+TEST(Warnings, ClausesAndDirectivesReadAndWrite) {
+  Clauses c;
+  Collected excepts;
+  EXPECT_FALSE(read_line("+ Warn 7 Days\n", c, excepts));
+  EXPECT_EQ(c.given, clause_warn);
+  EXPECT_EQ(c.warn, 7);
+  char line[64];
+  EXPECT_EQ(std::string(line, write_clause_line(c, line, sizeof line)), "+ warn 7 days");
+  for (const char* bad : {"+ warn 0 days\n", "+ warn 366 days\n"}) {
+    Clauses w;
+    EXPECT_EQ(read_line(bad, w, excepts).fault, ClauseFault::number_range) << bad;
+  }
+  Clauses w;
+  EXPECT_EQ(read_line("+ warn seven days\n", w, excepts).fault, ClauseFault::malformed);
+  // The one clause a birthday or an event takes.
+  RecordLine birthday;
+  ASSERT_TRUE(read_record_line("B03141952 Jane Doe\n", 19, birthday));
+  EXPECT_EQ(clause_misfit(birthday, c), ClauseMisfit::none);
+  c.given |= clause_at;
+  EXPECT_EQ(clause_misfit(birthday, c), ClauseMisfit::not_a_reminder);
+
+  struct Case {
+    const char* line;
+    DirectiveKind kind;
+    int16_t warn;
+  };
+  const Case cases[] = {
+      {"% warn 7 days\n", DirectiveKind::warn, 7},
+      {"%  WARN 1 day", DirectiveKind::warn, 1},
+      {"% warn 0 days\n", DirectiveKind::warn, 0},
+      {"% warn 365 days\n", DirectiveKind::warn, 365},
+      {"% warn 400 days\n", DirectiveKind::fault, 0},
+      {"% warn seven days\n", DirectiveKind::fault, 0},
+      {"% warn 7 days please\n", DirectiveKind::fault, 0},
+      {"% warning: a comment\n", DirectiveKind::comment, 0},
+      {"%warn 7 days\n", DirectiveKind::comment, 0},
+      {"% a comment\n", DirectiveKind::comment, 0},
+  };
+  for (const Case& d : cases) {
+    const Directive directive = read_directive(d.line, strlen(d.line));
+    EXPECT_EQ(directive.kind, d.kind) << d.line;
+    EXPECT_EQ(directive.warn, d.warn) << d.line;
+  }
+  EXPECT_EQ(std::string(line, write_warn_directive(30, line, sizeof line)), "% warn 30 days");
+  EXPECT_EQ(write_warn_directive(366, line, sizeof line), 0u);
+}
+
+// ZORV's "Coming up..." section for one day.
+class WarningReading : public testing::Test {
+ protected:
+  std::string coming_on(int32_t year, int32_t month, int32_t day, const std::string& bytes,
+                        uint8_t extra_flags = extra_birthdays | extra_events | extra_reminders) {
+    CapturedOutput out;
+    Settings settings;
+    settings.extra_flags = extra_flags;
+    const ShownDate date = shown_date(year, month, day);
+    auto table = std::make_unique<EntryTable>();
+    DayReading reading(out.file(), settings, date, *table);
+    const std::string path = dir_.write("warned.own", bytes);
+    read_datebook_file(reading, path.c_str(), path.c_str());
+    print_coming(out.file(), table->coming);
+    return out.text();
+  }
+  TempDir dir_;
+};
+
+TEST_F(WarningReading, LeapBirthdaysAgesAndKinds) {
+  const std::string book =
+      "% warn 7 days\n"
+      "B02292000 Leap\n"
+      "R**SUN    Walk\n"
+      "+ at 07:00\n"
+      "S02281990 Founded\n"
+      "B0301     No year\n"
+      "B03011980CHidden\n";
+  // Tuesday 23 February 2027, a common year: 29 February is kept on the
+  // 28th, with the age it has then; one day, birthdays before events
+  // before reminders; February spelt right.
+  EXPECT_EQ(coming_on(2027, 2, 23, book),
+            "\nComing up...\n"
+            "In 5 days, Sunday, February 28th: Leap (27)\n"
+            "In 5 days, Sunday, February 28th: Founded (1990)\n"
+            "In 5 days, Sunday, February 28th: 07:00 Walk\n"
+            "In 6 days, Monday, March 1st: No year\n"
+            "In 6 days, Monday, March 1st: Hidden\n");
+  // In a leap year it is the 29th's.
+  EXPECT_EQ(coming_on(2028, 2, 28, "% warn 3 days\nB02292000 Leap\n"),
+            "\nComing up...\nTomorrow, Tuesday, February 29th: Leap (28)\n");
+  // The switches leave out a kind here too.
+  EXPECT_EQ(coming_on(2027, 2, 23, book, extra_events),
+            "\nComing up...\nIn 5 days, Sunday, February 28th: Founded (1990)\n");
+}
+
+TEST_F(WarningReading, OwnWarningsDirectivesAndTheDayItself) {
+  // A record's own warning wins over its file's; "% warn 0 days" ends one;
+  // a directive that does not read leaves the one above; a record on the
+  // day itself is today's, not coming up; a weekly one warned 10 days
+  // ahead is announced for its next day only.
+  const std::string book =
+      "% warn 2 days\n"
+      "B03101980 Own\n"
+      "+ warn 9 days\n"
+      "B03051980 Far\n"
+      "% warn 400 days\n"
+      "B03041980 Near\n"
+      "B03011980 Today\n"
+      "R**MON    Weekly\n"
+      "+ warn 10 days\n"
+      "% warn 0 days\n"
+      "B03031980 Unwarned\n";
+  // Monday 1 March 2027: Near, 3 days ahead, is beyond the 2 days that
+  // still hold after the directive that does not read.
+  EXPECT_EQ(coming_on(2027, 3, 1, book),
+            "\nComing up...\nIn 9 days, Wednesday, March 10th: Own (47)\n");
+  // Tuesday 2 March: the weekly one's next Monday.
+  EXPECT_EQ(coming_on(2027, 3, 2, book),
+            "\nComing up...\n"
+            "In 2 days, Thursday, March 4th: Near (47)\n"
+            "In 6 days, Monday, March 8th: Weekly\n"
+            "In 8 days, Wednesday, March 10th: Own (47)\n");
+  // Nothing warned: no section at all.
+  EXPECT_EQ(coming_on(2027, 3, 2, "B03031980 Unwarned\n"), "");
+}
+
+TEST_F(WarningReading, ComingUpHasATableOfItsOwn) {
+  // More records coming up than a table holds take no place of today's:
+  // the first 200 read are kept, and the day's own are all shown.
+  std::string book = "% warn 30 days\n";
+  for (size_t i = 0; i < entry_table_max + 20; ++i) book += "B0320     ahead\n";
+  book += "B0301     today\n";
+  CapturedOutput out;
+  Settings settings;
+  auto table = std::make_unique<EntryTable>();
+  const ShownDate date = shown_date(2027, 3, 1);
+  DayReading reading(out.file(), settings, date, *table);
+  const std::string path = dir_.write("many.own", book);
+  read_datebook_file(reading, path.c_str(), path.c_str());
+  EXPECT_EQ(table->coming.count, entry_table_max);
+  ASSERT_EQ(table->count, 1u);
+  EXPECT_EQ(std::string(table->entries[0].text, table->entries[0].text_length), "today");
 }
 
 TEST_F(ClauseReading, AFullTableStillReadsTheClausesOfItsLastRecord) {

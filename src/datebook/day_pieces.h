@@ -54,13 +54,14 @@ inline bool is_dated_for_another_day(const char* line, const DayDigits& day) {
 inline bool moves_land_on(const ShownDate& date) { return date.weekday == 1 || date.weekday == 5; }
 
 /// True for an attribute line below a line for another day (above) that
-/// cannot bring it to the day: below anything but a reminder, or below a
-/// reminder when it cannot add days to its rule's. False without reminders
-/// to judge by.
+/// cannot bring it to the day: one without a warning below anything but a
+/// reminder, or below a reminder when it cannot add days to its rule's.
+/// False without reminders to judge by.
 inline bool is_attribute_line_for_another_day(const char* above, const char* line, size_t length,
                                               const ReminderDay* reminders) {
-  return reminders != nullptr && (!reminders->wanted || (above[0] | 0x20) != 'r' ||
-                                  !may_add_days(line, length, moves_land_on(reminders->date)));
+  if (reminders == nullptr) return false;
+  if ((above[0] | 0x20) != 'r') return !may_warn(line, length);
+  return !reminders->wanted || !may_add_days(line, length, moves_land_on(reminders->date));
 }
 
 /// True for a piece of an 'R' line that cannot matter on the day: no
@@ -86,6 +87,9 @@ struct DayGroup {
   static constexpr size_t room = 2048;  // a record and seven full attribute lines
   size_t used = 0;
   size_t at = 0;
+  /// The warning of the last directive read (datebook/clauses.h): while it
+  /// holds, any record may be announced, and none is passed over.
+  int32_t warn = 0;
   unsigned char bytes[room];
 };
 

@@ -305,6 +305,8 @@ class RunReading final : public LibrarySink {
     day_.clause_line(line, length, place);
   }
   void plain_line() override { day_.plain_line(); }
+  void file_start() override { day_.file_start(); }
+  void warn_directive(int32_t days) override { day_.warn_directive(days); }
   bool full() const override { return day_.full(); }
   bool wants_clause_lines() const override { return day_.wants_clause_lines(); }
   bool wants_reminders() const override { return day_.wants_reminders(); }

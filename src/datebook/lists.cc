@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "date/gregorian.h"
+#include "date/names.h"
 #include "datebook/clauses.h"
 #include "platform/format_text.h"
 
@@ -45,7 +47,66 @@ void print_entry(FILE* out, const DatebookEntry& entry, EntryKind kind) {
   }
 }
 
+int32_t kind_rank(EntryKind kind) {
+  return kind == EntryKind::birthday ? 0 : kind == EntryKind::event ? 1 : 2;
+}
+
+// "In 5 days, Sunday, March 14th: Jane Doe (75)": the day as the Gregorian
+// line names it, but with February spelt right, then the entry.
+void print_coming_entry(FILE* out, const ComingEntry& coming) {
+  const RecordLine& entry = coming.record;
+  const CivilDate date = date_of_day_number(coming.jdn - julian_day_number(1, 1, 1) + 1);
+  char when[96];
+  size_t length = coming.days_to_go == 1 ? format_text(when, sizeof when, "Tomorrow, ")
+                                         : format_text(when, sizeof when, "In %i days, ",
+                                                       static_cast<int>(coming.days_to_go));
+  length += format_text(when + length, sizeof when - length,
+                        "%s, %s %i%s: ", english_weekday(weekday(date.year, date.month, date.day)),
+                        english_month(date.month), date.day, ordinal_suffix(date.day));
+  fwrite(when, 1, length, out);
+  const Showing& showing = entry.showing;
+  if (showing.timed) {
+    char time[16];
+    const size_t time_length = write_clock_time(
+        showing.start_minute, showing.has_end ? showing.end_minute : -1, time, sizeof time);
+    fwrite(time, 1, time_length, out);
+    fputc(' ', out);
+  }
+  fwrite(entry.text, 1, entry.text_length, out);
+  // A birthday's age on the day, an event's year; none for a hidden year.
+  if (entry.year != 0 && !entry.hide_year) {
+    char year[32];
+    if (entry.kind == EntryKind::birthday && date.year >= entry.year) {
+      fwrite(year, 1, format_text(year, sizeof year, " (%i)", date.year - entry.year), out);
+    } else if (entry.kind == EntryKind::event) {
+      fwrite(year, 1, format_text(year, sizeof year, " (%i)", entry.year), out);
+    }
+  }
+  fputc('\n', out);
+}
+
 }  // namespace
+
+void print_coming(FILE* out, const ComingTable& coming) {
+  if (coming.count == 0) return;
+  // In date order, then birthdays, events and reminders, then as read.
+  size_t order[entry_table_max];
+  for (size_t i = 0; i < coming.count; ++i) {
+    size_t at = i;
+    const ComingEntry& entry = coming.entries[i];
+    const auto later = [&entry](const ComingEntry& other) {
+      return other.jdn > entry.jdn || (other.jdn == entry.jdn &&
+                                       kind_rank(other.record.kind) > kind_rank(entry.record.kind));
+    };
+    while (at > 0 && later(coming.entries[order[at - 1]])) {
+      order[at] = order[at - 1];
+      --at;
+    }
+    order[at] = i;
+  }
+  fputs("\nComing up...\n", out);
+  for (size_t i = 0; i < coming.count; ++i) print_coming_entry(out, coming.entries[order[i]]);
+}
 
 void print_entries(FILE* out, const EntryTable& table, EntryKind kind) {
   // The untimed entries in table order, then the timed ones in time order

@@ -44,6 +44,11 @@ void hand_on_piece(const char* piece, size_t length, Place place, DatebookSink& 
         sink.clause_line(piece, length, place);
       } else {
         sink.plain_line();
+        if (piece[0] == directive_letter) {
+          // One that does not read changes nothing: the warning above holds.
+          const Directive directive = read_directive(piece, length);
+          if (directive.kind == DirectiveKind::warn) sink.warn_directive(directive.warn);
+        }
       }
       break;
   }
@@ -180,7 +185,8 @@ struct LaterPart {
     while (next_piece_for_day(part.stream, *part.digits, part.group, piece, length)) {
       // A comment is kept as one byte, and one for a run of them: it only
       // ends the attribute lines of the record before it.
-      if (line_kind(piece[0]) == EntryKind::comment && !is_clause_line(piece, length)) {
+      if (line_kind(piece[0]) == EntryKind::comment && !is_clause_line(piece, length) &&
+          piece[0] != directive_letter) {
         if (plain) continue;
         piece = "#";
         length = 1;
@@ -317,6 +323,7 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
   DayGroup group;
   bool wants_more = deliver_for_day(first, digits, group, sink) && first.error() == 0;
   outcome = outcome_of(first);
+  int32_t warn = group.warn;  // what the directives before the next part give
   for (size_t i = 1; i < parts; ++i) {
     LaterPart& part = later[i - 1];
     if (!wants_more) {
@@ -324,17 +331,32 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
       break;
     }
     if (part.started) {
+      // A part read as if no warning held at its start, where one does,
+      // passed over records that may be announced: it is read again.
+      if (warn > 0) part.stop.store(true, std::memory_order_relaxed);
       pthread_join(part.thread, nullptr);
       part.joined = true;
     }
-    wants_more = part.deliver(sink) && part.stream.error() == 0;
+    if (warn > 0) {
+      part.source = FilePart{fd, starts[i], i + 1 < parts ? starts[i + 1] : size, nullptr};
+      part.stream.open(FilePart::read, &part.source, TextStream::Start::inside);
+      part.stream.set_followed_by(i + 1 < parts ? first_bytes[i + 1] : -1);
+      part.group.at = part.group.used = 0;
+      part.group.warn = warn;
+      wants_more =
+          deliver_for_day(part.stream, digits, part.group, sink) && part.stream.error() == 0;
+    } else {
+      wants_more = part.deliver(sink) && part.stream.error() == 0;
+    }
     outcome = outcome_of(part.stream);
+    warn = part.group.warn;
   }
   outcome.parts = static_cast<uint8_t>(parts);
   return true;
 }
 
 ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day) {
+  sink.file_start();
   sink.plain_line();  // nothing above the first line
   if (day != nullptr) {
     const ReminderDay reminders = reminder_day(*day, sink.wants_reminders());
@@ -482,13 +504,21 @@ bool read_group(TextStream& reader, const DayDigits& day, DayGroup& group, const
   return group_piece(group, piece, length);
 }
 
+// An attribute line met in the skip, out of its loop: rare beside the
+// lines it passes over, and kept from taking their registers.
+__attribute__((noinline, cold)) bool attribute_line_passes(const char* above, const char* line,
+                                                           size_t length,
+                                                           const ReminderDay* reminders) {
+  return is_attribute_line_for_another_day(above, line, length, reminders);
+}
+
 template <bool fast>
 bool next_for_day(TextStream& reader, const DayDigits& day, DayGroup& group, const char*& piece,
                   size_t& length) {
   if (group_piece(group, piece, length)) return true;
   for (;;) {
     bool owner = false;  // the skip stopped at a line for another day, for its attribute lines
-    if constexpr (fast) {
+    if (fast && group.warn == 0) {
       // One comparison a line on the days that show only their own
       // records: the skip is the hot loop of a large datebook. A
       // reminder's line is judged only when the line is not for another
@@ -499,7 +529,7 @@ bool next_for_day(TextStream& reader, const DayDigits& day, DayGroup& group, con
       const ReminderDay* reminders = day.reminders;
       const auto attribute_skippable = [reminders](const char* above, const char* line,
                                                    size_t line_length) {
-        return is_attribute_line_for_another_day(above, line, line_length, reminders);
+        return attribute_line_passes(above, line, line_length, reminders);
       };
       if (day.also == day.today) {
         owner = reader.skip_whole_lines<dated_line_min, clause_line_letter>(
@@ -518,6 +548,13 @@ bool next_for_day(TextStream& reader, const DayDigits& day, DayGroup& group, con
       }
     }
     if (!reader.next_line(piece, length)) return false;
+    if (piece[0] == directive_letter) {
+      const Directive directive = read_directive(piece, length);
+      if (directive.kind == DirectiveKind::warn) group.warn = directive.warn;
+      return true;
+    }
+    // Under a warning, a record of any day may be announced on this one.
+    if (group.warn > 0) return true;
     if (!owner && !is_for_another_day(piece, length, day)) return true;
     if (reader.next_may_start_with(clause_line_letter) &&
         read_group(reader, day, group, piece, length)) {
@@ -542,11 +579,21 @@ bool group_can_show(const DayGroup& group, const DayDigits& day) {
   // Only a reminder's clauses change its days: a birthday, an event or a
   // comment for another day stays there, and what is below it with it.
   if (day.reminders == nullptr) return true;  // nothing to judge by: handed on
-  if (!day.reminders->wanted || group.used == 0) return false;
+  if (group.used == 0) return false;
   const char* first = reinterpret_cast<const char*>(group.bytes + 1);
   const size_t first_length = group.bytes[0];
-  if (first_length == 0 || line_kind(first[0]) != EntryKind::reminder) return false;
+  if (first_length == 0) return false;
   const size_t clauses_at = 1 + first_length;
+  // A record warned ahead may be announced: the day's reading judges it.
+  const EntryKind kind = line_kind(first[0]);
+  if (is_record(kind)) {
+    for (size_t at = clauses_at; at < group.used; at += 1 + group.bytes[at]) {
+      if (may_warn(reinterpret_cast<const char*>(group.bytes + at + 1), group.bytes[at])) {
+        return kind != EntryKind::reminder || day.reminders->wanted;
+      }
+    }
+  }
+  if (!day.reminders->wanted || kind != EntryKind::reminder) return false;
   RecordLine record;
   if (!read_record_line(first, first_length, record)) return false;
   return shown_with_clauses(record, group.bytes + clauses_at, group.used - clauses_at,
@@ -770,15 +817,16 @@ void DayReading::record(const RecordLine& record, Place) {
   if ((settings_.extra_flags & feature) == 0) return;
   const size_t first = table_.count;
   keep(record);
-  // Only a reminder's clauses change the days it is shown on.
-  if (record.kind == EntryKind::reminder) {
-    open_ = true;
-    open_fault_ = false;
-    open_first_ = first;
-    open_record_ = record;
-    open_clauses_ = Clauses{};
-    excepts_.clear();
-  }
+  // Its attribute lines may follow: a reminder's change the days it is
+  // shown on, and any record's its warning.
+  open_ = true;
+  open_fault_ = false;
+  open_first_ = first;
+  open_coming_ = table_.coming.count;
+  open_record_ = record;
+  open_clauses_ = Clauses{};
+  if (record.kind == EntryKind::reminder) excepts_.clear();
+  if (directive_warn_ > 0) announce_open(nullptr, directive_warn_);
 }
 
 void DayReading::clause_line(const char* line, size_t length, Place) {
@@ -789,15 +837,23 @@ void DayReading::clause_line(const char* line, size_t length, Place) {
 
 void DayReading::keep_open() {
   table_.count = open_first_;
+  table_.coming.count = open_coming_;
   // A record whose clauses do not all read, or do not fit it, is shown as
-  // its columns say; so is one on a day before the year 1, which clauses
-  // do not count.
+  // its columns say, and warned as its file's directive says; so is one on
+  // a day before the year 1, which clauses do not count.
   if (open_fault_ || clause_misfit(open_record_, open_clauses_) != ClauseMisfit::none ||
       date_.jdn < first_clause_jdn) {
     keep(open_record_);
+    if (directive_warn_ > 0) announce_open(nullptr, directive_warn_);
     return;
   }
   const Clauses& clauses = open_clauses_;
+  const int32_t warn = clauses.has(clause_warn) ? clauses.warn : directive_warn_;
+  if (open_record_.kind != EntryKind::reminder) {
+    keep(open_record_);
+    if (warn > 0) announce_open(nullptr, warn);
+    return;
+  }
   for_each_showing(open_record_, clauses, excepts_, date_.jdn, [&](int32_t span_day) {
     if (full()) return false;
     DatebookEntry& entry = table_.entries[table_.count++];
@@ -813,6 +869,56 @@ void DayReading::keep_open() {
     }
     return true;
   });
+  if (warn > 0) announce_open(&clauses, warn);
+}
+
+void DayReading::announce_open(const Clauses* clauses, int32_t warn) {
+  ComingTable& coming = table_.coming;
+  if (coming.count >= entry_table_max) return;
+  const RecordLine& record = open_record_;
+  int32_t jdn = 0;
+  if (record.kind == EntryKind::reminder) {
+    if (date_.jdn < first_clause_jdn) return;
+    static const Clauses none;
+    const Clauses& c = clauses != nullptr ? *clauses : none;
+    // Falls on the day itself: today's, not coming up.
+    if (reminder_starts_on(record, c, excepts_, date_.jdn)) return;
+    if (clauses == nullptr && reminder_falls_on(record, date_)) return;
+    // Clauses count the days of the years 1 to 9999.
+    const int32_t last = julian_day_number(9999, 12, 31);
+    for (int32_t k = 1; k <= warn && jdn == 0 && date_.jdn + k <= last; ++k) {
+      if (reminder_starts_on(record, c, excepts_, date_.jdn + k)) jdn = date_.jdn + k;
+    }
+    if (clauses != nullptr && clauses->span > 1) {
+      // Within a span of its own on the day, it is shown then.
+      bool shown = false;
+      for_each_showing(record, c, excepts_, date_.jdn, [&shown](int32_t) {
+        shown = true;
+        return false;
+      });
+      if (shown) return;
+    }
+  } else {
+    if (is_shown_on(record, date_)) return;
+    for (int32_t year = date_.year; year <= date_.year + 1 && jdn == 0; ++year) {
+      int32_t month, day;
+      if (!shown_in_year(record, year, month, day)) continue;
+      const int32_t on = julian_day_number(year, month, day);
+      if (on > date_.jdn) jdn = on;
+    }
+  }
+  if (jdn == 0 || jdn - date_.jdn > warn) return;
+  ComingEntry& entry = coming.entries[coming.count++];
+  entry.record = record;
+  entry.jdn = jdn;
+  entry.days_to_go = jdn - date_.jdn;
+  if (clauses != nullptr && record.kind == EntryKind::reminder) {
+    Showing& showing = entry.record.showing;
+    showing.timed = clauses->has(clause_at);
+    showing.start_minute = clauses->start_minute;
+    showing.has_end = clauses->end_minute >= 0;
+    showing.end_minute = clauses->end_minute;
+  }
 }
 
 bool DayReading::keep(const RecordLine& record) {

@@ -21,10 +21,27 @@ constexpr size_t entry_table_max = 200;
 /// A kept record: its year, kind, hidden year and text as ZORV lists them.
 using DatebookEntry = RecordLine;
 
-/// The day's kept records, in the order they were read.
+/// A record of another day announced on the shown one by its warning: the
+/// day it falls on, and how many days ahead that is.
+struct ComingEntry {
+  DatebookEntry record;  // with its showing on that day
+  int32_t jdn;
+  int32_t days_to_go;  // 1 to clause_warn_max
+};
+
+/// The records announced on the day, in the order they were read: a table
+/// of their own, so that they never take a place of the day's own.
+struct ComingTable {
+  ComingEntry entries[entry_table_max];
+  size_t count = 0;
+};
+
+/// The day's kept records, in the order they were read, and those coming
+/// up.
 struct EntryTable {
   DatebookEntry entries[entry_table_max];
   size_t count = 0;
+  ComingTable coming;
 };
 
 /// Where a piece of a line starts in its file: the physical line and the
@@ -53,6 +70,11 @@ class DatebookSink {
   /// comment), or the start of a file: the record before it has no more
   /// attribute lines, and one that follows belongs to nothing.
   virtual void plain_line() {}
+  /// A file starts: no directive holds yet.
+  virtual void file_start() {}
+  /// A directive line that reads: the warning of the records below it (0
+  /// for none), after plain_line().
+  virtual void warn_directive(int32_t) {}
   /// True once nothing more is wanted: the file ends at the next line read.
   /// It ends at an attribute line only when wants_clause_lines() is false.
   virtual bool full() const { return false; }
@@ -174,7 +196,9 @@ class DayExcepts final : public ExceptDays {
   }
 
  private:
-  static constexpr int64_t days = clause_span_max + 5;
+  // From a span and a move before the day to a warning, a span and a move
+  // after it.
+  static constexpr int64_t days = 2 * (clause_span_max + 2) + clause_warn_max + 1;
   int32_t first_;
   uint64_t bits_[(days + 63) / 64] = {};
 };
@@ -193,6 +217,8 @@ class DayReading : public DatebookSink {
   void record(const RecordLine& record, Place place) override;
   void clause_line(const char* line, size_t length, Place place) override;
   void plain_line() override { open_ = false; }
+  void file_start() override { directive_warn_ = 0; }
+  void warn_directive(int32_t days) override { directive_warn_ = days; }
   bool full() const override { return table_.count >= entry_table_max; }
   bool wants_clause_lines() const override { return open_; }
   bool wants_reminders() const override { return (settings_.extra_flags & extra_reminders) != 0; }
@@ -209,19 +235,27 @@ class DayReading : public DatebookSink {
   const ShownDate& date() const { return date_; }
 
  private:
-  // Keeps the open reminder as its clauses so far say, in place of what
-  // was kept of it before.
+  // Keeps the open record as its clauses so far say, in place of what was
+  // kept of it before, and announces it when its warning holds the day.
   void keep_open();
+  // Announces the open record, when warned days before, on the first day
+  // after the shown one that it falls on, if that is within the warning;
+  // never when it is shown on the day itself. clauses null: as its
+  // columns say.
+  void announce_open(const Clauses* clauses, int32_t warn);
 
   FILE* out_;
   const Settings& settings_;
   const ShownDate& date_;
   EntryTable& table_;
-  // The last reminder read, while attribute lines may follow it: what it
-  // was kept as starts at table_.entries[open_first_].
+  // The last record read, while attribute lines may follow it: what it
+  // was kept as starts at table_.entries[open_first_], what was announced
+  // of it at table_.coming.entries[open_coming_].
   bool open_ = false;
   bool open_fault_ = false;  // a clause that does not read: none counts
   size_t open_first_ = 0;
+  size_t open_coming_ = 0;
+  int32_t directive_warn_ = 0;  // what the last directive of the file gives
   RecordLine open_record_;
   Clauses open_clauses_;
   DayExcepts excepts_;

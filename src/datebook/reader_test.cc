@@ -395,6 +395,7 @@ class RecordingSink final : public DatebookSink {
   void plain_line() override {
     if (calls.empty() || calls.back() != "plain") calls.push_back("plain");
   }
+  void warn_directive(int32_t days) override { calls.push_back("warn " + std::to_string(days)); }
   bool full() const override { return records_ >= capacity_; }
   bool wants_clause_lines() const override {
     return !calls.empty() &&
@@ -426,10 +427,16 @@ std::vector<std::string> read_by_pieces(const std::string& bytes, size_t capacit
   read_pieces(bytes.data(), bytes.size(), visit);
   sink.plain_line();
   auto group = std::make_unique<DayGroup>();
+  int32_t warn = 0;
   for (size_t i = 0; i < pieces.size(); ++i) {
-    // A line for another day is passed over with the attribute lines below
-    // it unless they bring it to the day.
-    if (is_for_another_day(pieces[i].data(), pieces[i].size(), day)) {
+    // Under a directive's warning every piece is handed on; else a line for
+    // another day is passed over with the attribute lines below it unless
+    // they bring it to the day.
+    if (pieces[i][0] == '%') {
+      const Directive directive = read_directive(pieces[i].data(), pieces[i].size());
+      if (directive.kind == DirectiveKind::warn) warn = directive.warn;
+    }
+    if (warn == 0 && is_for_another_day(pieces[i].data(), pieces[i].size(), day)) {
       size_t end = i + 1;
       while (end < pieces.size() && pieces[end][0] == '+') ++end;
       group->used = group->at = 0;
@@ -624,6 +631,47 @@ TEST(TwoParts, SinkThatFillsInMoreParts) {
       EXPECT_EQ(reading.calls, read_by_pieces(bytes, capacity));
     }
   }
+}
+
+// A warning directive holds from its line to the next, across the cuts: a
+// later part read as if none held at its start is read again where one
+// does, and one that ends or starts one in a part is kept for the sink.
+TEST(TwoParts, WarningsHoldAcrossTheCuts) {
+  std::string others;
+  for (int i = 0; i < 60; ++i) {
+    others +=
+        "B" + std::string(i % 2 ? "0101" : "1101") + "1950 another day " + std::to_string(i) + "\n";
+  }
+  const std::string warned = "% warn 30 days\n";
+  const std::string ended = "% warn 0 days\n";
+  const std::string today = "B10261952 today\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"at the top", warned + others + today + others + others + others},
+      {"ended in the middle", warned + others + today + ended + others + others + others},
+      {"given in the middle", others + others + warned + others + today + others},
+      {"given and ended in every part",
+       warned + others + ended + others + warned + others + ended + others + warned + others},
+      {"one that does not read", "% warn 400 days\n" + others + today + others + others},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> expected = read_by_pieces(c.bytes, 1000);
+    for (const unsigned parts : {2u, 3u, 4u}) {
+      const Reading reading = read_for_day(c.bytes, 1000, PartRule{0, 1, parts});
+      EXPECT_EQ(reading.outcome.parts, parts_of(c.bytes, parts)) << parts;
+      EXPECT_EQ(reading.calls, expected) << parts;
+    }
+  }
+  // Under a warning the other days' records are handed on: the day's
+  // reading judges them.
+  const std::vector<std::string> under = read_by_pieces(cases[0].bytes, 1000);
+  EXPECT_NE(std::find(under.begin(), under.end(), "record B01011950 another day 1"), under.end());
+  const std::vector<std::string> unwarned = read_by_pieces(others + today + others, 1000);
+  EXPECT_EQ(std::find(unwarned.begin(), unwarned.end(), "record B01011950 another day 1"),
+            unwarned.end());
 }
 
 // More of a later part for the day than its thread keeps for it: the rest

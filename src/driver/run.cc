@@ -80,6 +80,7 @@ void show_datebook(FILE* out, FILE* err, const Settings& settings, const ShownDa
   if (birthdays) print_entries(out, table, EntryKind::birthday);
   if (events) print_entries(out, table, EntryKind::event);
   if (reminders) print_entries(out, table, EntryKind::reminder);
+  print_coming(out, table.coming);
 }
 
 }  // namespace

@@ -340,6 +340,11 @@ Outcome apply_clause_options(const std::vector<std::pair<std::string, std::strin
       problem = number_of(name, value, 1, clause_span_max, days);
       c.span = static_cast<int16_t>(days);
       if (problem.is_ok()) problem = give(clause_for, name);
+    } else if (name == "--warn") {
+      int32_t days = 1;
+      problem = number_of(name, value, 1, clause_warn_max, days);
+      c.warn = static_cast<int16_t>(days);
+      if (problem.is_ok()) problem = give(clause_warn, name);
     } else if (name == "--weekend") {
       const std::string move = ascii_lower(value);
       c.weekend = move == "before"    ? WeekendMove::before
@@ -374,8 +379,8 @@ Outcome parse_add(const std::vector<std::string>& words, AddRequest& request) {
   bool hide_year = false, options_over = false, into_given = false;
   // The clause options, each as its name and value, in order.
   std::vector<std::pair<std::string, std::string>> clause_options;
-  static const char* const clause_option_names[] = {"--at",     "--from", "--until",  "--times",
-                                                    "--except", "--for",  "--weekend"};
+  static const char* const clause_option_names[] = {"--at",     "--from", "--until",   "--times",
+                                                    "--except", "--for",  "--weekend", "--warn"};
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     const auto clause_option = [&word]() -> std::string {
@@ -428,11 +433,14 @@ Outcome parse_add(const std::vector<std::string>& words, AddRequest& request) {
     request.message = true;
     if (hide_year) return Outcome::refusal("--hide-year is for birthdays");
     if (!clause_options.empty()) {
-      return Outcome::refusal(clause_options[0].first + " is for reminders");
+      return Outcome::refusal(clause_options[0].first +
+                              (clause_options[0].first == "--warn"
+                                   ? " is for birthdays, events and reminders"
+                                   : " is for reminders"));
     }
   } else if (kind == "birthday" || kind == "event") {
-    if (!clause_options.empty()) {
-      return Outcome::refusal(clause_options[0].first + " is for reminders");
+    for (const auto& option : clause_options) {
+      if (option.first != "--warn") return Outcome::refusal(option.first + " is for reminders");
     }
     if (rest.size() < 2)
       return Outcome::refusal("give the date of the " + kind + ": YYYY-MM-DD or --MM-DD");
@@ -442,6 +450,9 @@ Outcome parse_add(const std::vector<std::string>& words, AddRequest& request) {
     request.record = new_record(kind == "birthday" ? EntryKind::birthday : EntryKind::event,
                                 date.month, date.day, date.year, "");
     request.record.hide_year = hide_year;
+    if (Outcome problem = apply_clause_options(clause_options, request); !problem.is_ok()) {
+      return problem;
+    }
     text_from = 2;
   } else if (kind == "reminder") {
     if (hide_year) return Outcome::refusal("--hide-year is for birthdays");

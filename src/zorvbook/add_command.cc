@@ -44,7 +44,11 @@ void declare_options(CLI::App& command, Options& options) {
       "  --except DATE             A day it is not shown; again for more\n"
       "  --for N                   Each time, it lasts N days\n"
       "  --weekend MOVE            Off a Saturday or Sunday: before (to Friday), after (to\n"
-      "                            Monday), nearest, or skip");
+      "                            Monday), nearest, or skip\n"
+      "\n"
+      "For a birthday, an event or a reminder:\n"
+      "  --warn N                  ZORV announces it under 'Coming up...' on each of the N\n"
+      "                            days before it (1 to 365)");
   options.command = &command;
 }
 

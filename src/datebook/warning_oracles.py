@@ -1,0 +1,220 @@
+#!/usr/bin/python3
+"""Advance warnings against remind (Debian's remind), which has announced
+reminders ahead of their day with "+N" for decades. Random libraries of
+birthdays, events and reminders, warned by their own clause or by their
+file's directive: on every day of two years, ZORV's "Coming up..." lists
+exactly the entries remind announces ahead on that day ("in N days' time",
+"tomorrow"), each for the day remind gives, with the weekday, month, day,
+age and year that python's datetime gives, in date order, then birthdays,
+events and reminders.
+
+usage: warning_oracles.py ZORV
+"""
+import datetime
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+REMIND_DAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"]
+ZORV_DAYS = ["SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"]
+MONTHS = ["", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+MONTH_NAMES = ["", "January", "February", "March", "April", "May", "June", "July", "August",
+               "September", "October", "November", "December"]
+WEEKDAY_NAMES = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"]
+KIND_ORDER = {"B": 0, "S": 1, "R": 2}
+
+FIRST = datetime.date(2027, 1, 1)
+DAYS = 731  # 2027 and the leap year 2028
+
+
+def suffix(n):
+    if 10 <= n % 100 <= 19:
+        return "th"
+    return {1: "st", 2: "nd", 3: "rd"}.get(n % 10, "th")
+
+
+def random_entry(rng, ident):
+    """(kind, datebook line, clauses, remind's REM without its delta, year, hidden)."""
+    kind = rng.choice("BSRRR")
+    text = "W%d" % ident
+    if kind in "BS":
+        # Not 29 February, which remind has no rule for (a unit test has it).
+        month, day = rng.randint(1, 12), rng.randint(1, 28)
+        year = rng.choice([0, rng.randint(1900, 2026)])
+        hidden = kind == "B" and year != 0 and rng.random() < 0.2
+        year_field = ("%4d" % year) if year else "    "
+        line = "%s%02d%02d%s%s%s" % (kind, month, day, year_field, "C" if hidden else " ", text)
+        return kind, line, [], "REM %d %s" % (day, MONTHS[month]), year, hidden, None
+    form = rng.choice(["weekday", "day", "weekly", "nth", "timed"])
+    if form == "weekday":
+        w = rng.randrange(7)
+        return (kind, "R**%s    %s" % (ZORV_DAYS[w], text), [], "REM %s" % REMIND_DAYS[w], 0,
+                False, None)
+    if form == "day":
+        d = rng.randint(1, 28)
+        return kind, "R**%02d     %s" % (d, text), [], "REM %d" % d, 0, False, None
+    if form == "nth":
+        w, month, n = rng.randrange(7), rng.randint(1, 12), rng.randint(1, 4)
+        return (kind, "R%02d%s+%d  %s" % (month, ZORV_DAYS[w], n, text), [],
+                "REM %s %d %s" % (REMIND_DAYS[w], 1 + 7 * (n - 1), MONTHS[month]), 0, False,
+                None)
+    start = FIRST + datetime.timedelta(days=rng.randint(-60, 500))
+    step = rng.choice([1, 2, 3])
+    line = "R%02d%02d%04dW%s" % (start.month, start.day, start.year, text)
+    clauses = []
+    until = None
+    if step > 1:
+        clauses.append("every %d weeks" % step)
+    rem = "REM %d %s %d *%d" % (start.day, MONTHS[start.month], start.year, 7 * step)
+    if rng.random() < 0.5:
+        until = start + datetime.timedelta(days=rng.randint(30, 400))
+        clauses.append("until %s" % until.isoformat())
+        rem += " UNTIL %d %s %d" % (until.day, MONTHS[until.month], until.year)
+    if form == "timed":
+        # AT last: remind reads a "+N" after it as minutes.
+        clauses.append("at 18:30")
+        rem += " {delta} AT 18:30"
+    return kind, line, clauses, rem, 0, False, until
+
+
+def make_library(rng, directory):
+    """Writes one datebook; returns {id: entry facts} and remind's file."""
+    entries = {}
+    lines, rems = [], []
+    ident = 0
+    # A stretch without a directive, one under a warning, one after it ends.
+    for directive in (None, rng.randint(1, 40), 0):
+        if directive is not None:
+            lines.append("%% warn %d days" % directive)
+        for _ in range(rng.randint(6, 14)):
+            ident += 1
+            kind, line, clauses, rem, year, hidden, until = random_entry(rng, ident)
+            own = rng.randint(1, 60) if rng.random() < 0.4 else None
+            if own is not None:
+                clauses = clauses + ["warn %d days" % own]
+            warn = own if own is not None else (directive or 0)
+            lines.append(line)
+            if clauses:
+                lines.append("+ " + "; ".join(clauses))
+            delta = "+%d" % warn if warn else ""
+            if "{delta}" not in rem:
+                rem += " {delta}"
+            rems.append("%s MSG W%d: %%b." % (rem.replace("{delta}", delta), ident))
+            entries[ident] = {"kind": kind, "year": year, "hidden": hidden,
+                              "timed": "at 18:30" in clauses, "until": until}
+    with open(os.path.join(directory, "book.own"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    rem_path = os.path.join(directory, "book.rem")
+    with open(rem_path, "w") as out:
+        out.write("\n".join(rems) + "\n")
+    return entries, rem_path
+
+
+def remind_ahead(rem_path, day, entries):
+    """{(id, days ahead)} that remind announces ahead on the day. remind
+    announces the next day of a series after its UNTIL, on which it never
+    falls: such a day is left out."""
+    out = subprocess.run(["remind", "-q", rem_path, day.isoformat()], capture_output=True,
+                         text=True, check=True).stdout
+    found = set()
+    for match in re.finditer(r"^W(\d+): (in (\d+) days' time|tomorrow|today)\.$", out, re.M):
+        if match.group(2) == "today":
+            continue
+        ahead = 1 if match.group(2) == "tomorrow" else int(match.group(3))
+        until = entries[int(match.group(1))]["until"]
+        if until is not None and day + datetime.timedelta(days=ahead) > until:
+            continue
+        found.add((int(match.group(1)), ahead))
+    return found
+
+
+LINE = re.compile(r"^(?:Tomorrow|In (\d+) days), (\w+), (\w+) (\d+)(st|nd|rd|th): "
+                  r"(?:18:30 )?W(\d+)(?: \((\d+)\))?$")
+
+
+def zorv_ahead(zorv, directory, day, entries, problems):
+    out = subprocess.run([zorv, "-F" + day.strftime("%d%m%Y"), "-libdir=" + directory],
+                         capture_output=True, text=True, check=True).stdout
+    found = set()
+    if "\nComing up...\n" not in out:
+        return found
+    section = out.split("\nComing up...\n", 1)[1].split("\n\n", 1)[0]
+    order = []
+    for text in section.splitlines():
+        match = LINE.match(text)
+        if match is None:
+            problems.append("%s: a line that does not read: %r" % (day, text))
+            continue
+        ahead = int(match.group(1)) if match.group(1) else 1
+        ident = int(match.group(6))
+        found.add((ident, ahead))
+        when = day + datetime.timedelta(days=ahead)
+        entry = entries[ident]
+        expected_day = "%s, %s %d%s" % (WEEKDAY_NAMES[when.weekday()], MONTH_NAMES[when.month],
+                                       when.day, suffix(when.day))
+        got_day = "%s, %s %s%s" % (match.group(2), match.group(3), match.group(4), match.group(5))
+        if got_day != expected_day:
+            problems.append("%s: W%d is for %s, not %s" % (day, ident, expected_day, got_day))
+        if entry["kind"] == "B" and entry["year"] and not entry["hidden"]:
+            expected = str(when.year - entry["year"])
+        elif entry["kind"] == "S" and entry["year"]:
+            expected = str(entry["year"])
+        else:
+            expected = None
+        if match.group(7) != expected:
+            problems.append("%s: W%d shows %r in brackets, not %r" % (day, ident, match.group(7),
+                                                                      expected))
+        if ("18:30 " in text) != entry["timed"]:
+            problems.append("%s: W%d's time: %r" % (day, ident, text))
+        order.append((ahead, KIND_ORDER[entry["kind"]]))
+    if order != sorted(order):
+        problems.append("%s: not in date order, then by kind: %s" % (day, section))
+    return found
+
+
+def main():
+    zorv = sys.argv[1]
+    rng = random.Random(20270102)
+    problems = []
+    compared = 0
+    for _ in range(LIBRARIES):
+        compared += compare_library(zorv, rng, problems)
+    for problem in problems[:40]:
+        print(problem)
+    if problems:
+        print("%d problems" % len(problems))
+        return 1
+    if compared < 500 * LIBRARIES:
+        print("only %d announcements compared: the libraries warn too little" % compared)
+        return 1
+    print("%d announcements in %d libraries over %d days agree with remind" %
+          (compared, LIBRARIES, DAYS))
+    return 0
+
+
+LIBRARIES = 4
+
+
+def compare_library(zorv, rng, problems):
+    compared = 0
+    with tempfile.TemporaryDirectory() as directory:
+        entries, rem_path = make_library(rng, directory)
+        for i in range(DAYS):
+            day = FIRST + datetime.timedelta(days=i)
+            expected = remind_ahead(rem_path, day, entries)
+            got = zorv_ahead(zorv, directory, day, entries, problems)
+            compared += len(expected)
+            for ident, ahead in sorted(expected - got):
+                problems.append("%s: remind announces W%d in %d days, ZORV does not" %
+                                (day, ident, ahead))
+            for ident, ahead in sorted(got - expected):
+                problems.append("%s: ZORV announces W%d in %d days, remind does not" %
+                                (day, ident, ahead))
+    return compared
+
+
+if __name__ == "__main__":
+    sys.exit(main())
