@@ -372,6 +372,20 @@ bool may_add_days(const char* line, size_t length, bool moves_land) {
   return adds;
 }
 
+int32_t warning_alone(const char* line, size_t length) {
+  int32_t days = 0;
+  const ClauseError error = each_clause(line, length, [&](Scan& scan) {
+    int32_t n = 0;
+    if (days != 0 || !scan.word("warn") || !read_warn_days(scan, n) ||
+        (scan.spaces(), !scan.done()) || n < 1 || n > clause_warn_max) {
+      return ClauseFault::unknown;
+    }
+    days = n;
+    return ClauseFault::none;
+  });
+  return error ? 0 : days;
+}
+
 bool may_warn(const char* line, size_t length) {
   bool warns = false;
   each_clause(line, length, [&](Scan& scan) {

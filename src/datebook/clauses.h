@@ -152,6 +152,10 @@ bool may_add_days(const char* line, size_t length, bool moves_land);
 /// days.
 bool may_warn(const char* line, size_t length);
 
+/// The days of an attribute line that holds one warn clause that reads,
+/// and no other clause; else 0.
+int32_t warning_alone(const char* line, size_t length);
+
 /// The first character of a directive line.
 constexpr char directive_letter = '%';
 

@@ -27,6 +27,10 @@ struct DayDigits {
   /// The day's reminders, to pass over those of other days; null to hand
   /// on every reminder's line.
   const ReminderDay* reminders;
+  /// The kinds the day's reading keeps, whose records coming up are
+  /// counted.
+  bool birthdays = true;
+  bool events = true;
 };
 DayDigits day_digits(const ShownDate& date);
 
@@ -80,6 +84,32 @@ inline bool is_for_another_day(const char* line, size_t length, const DayDigits&
                         is_reminder_for_another_day(line, length, day.reminders));
 }
 
+/// The days from the shown one to the next on which a birthday of each
+/// month and day is shown (29 February on the 28th in a common year), 1 to
+/// 366; 0 for no such date.
+struct DaysAhead {
+  uint16_t days[13][32];
+};
+void make_days_ahead(const ShownDate& date, DaysAhead& ahead);
+
+/// The days from the shown one to the next after it on which a birthday or
+/// an event (kind) of a month and day is shown, as shown_in_year() says;
+/// 0 for none within two years.
+int32_t days_ahead(EntryKind kind, int32_t month, int32_t day, const ShownDate& date);
+
+/// True for a piece of a line that is_dated_for_another_day() passes over,
+/// and whose month and day are more than warn days ahead: not even
+/// announced on the day.
+inline bool is_dated_beyond_warning(const char* line, const DayDigits& day, const DaysAhead& ahead,
+                                    int32_t warn) {
+  if (!is_dated_for_another_day(line, day)) return false;
+  const int32_t month = (line[month_offset] - '0') * 10 + (line[month_offset + 1] - '0');
+  const int32_t d = (line[month_offset + 2] - '0') * 10 + (line[month_offset + 3] - '0');
+  if (month > 12 || d > 31) return true;
+  const int32_t days = ahead.days[month][d];
+  return days == 0 || days > warn;
+}
+
 /// A line for another day with attribute lines below it, read whole before
 /// any of it is handed on: its pieces, a length byte and the bytes each, and
 /// how many of them were handed on.
@@ -88,8 +118,12 @@ struct DayGroup {
   size_t used = 0;
   size_t at = 0;
   /// The warning of the last directive read (datebook/clauses.h): while it
-  /// holds, any record may be announced, and none is passed over.
+  /// holds, the records within it may be announced, and are not passed
+  /// over, until as many are as one run keeps (entry_table_max).
   int32_t warn = 0;
+  size_t announced = 0;  // records handed on as coming up
+  bool ahead_made = false;
+  DaysAhead ahead;  // once a warning is read
   unsigned char bytes[room];
 };
 

@@ -310,6 +310,8 @@ class RunReading final : public LibrarySink {
   bool full() const override { return day_.full(); }
   bool wants_clause_lines() const override { return day_.wants_clause_lines(); }
   bool wants_reminders() const override { return day_.wants_reminders(); }
+  bool wants_birthdays() const override { return day_.wants_birthdays(); }
+  bool wants_events() const override { return day_.wants_events(); }
   void datebook(const char*, int32_t) override {}
   void unread(const char* path, const ReadOutcome& outcome) override {
     // A datebook that cannot be read to its end is said as one that

@@ -164,6 +164,7 @@ struct LaterPart {
 
   TextStream stream;
   DayGroup group;
+  int32_t entry_warn = 0;  // the warning it was read as if it held at its start
   const DayDigits* digits;
   FilePart source;
   std::atomic<bool> stop{false};  // nothing more is wanted
@@ -284,6 +285,28 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
     first_bytes[i] = n == 1 ? static_cast<unsigned char>(byte) : clause_line_letter;
   }
 
+  // The warning the directives at the top of the file give, which a later
+  // part is read as if it held at its start: the common case, a directive
+  // above all records. Where another holds there, the part is read again.
+  int32_t top_warn = 0;
+  {
+    char top[4096];
+    ssize_t n;
+    do {
+      n = pread(fd, top, sizeof top, 0);
+    } while (n < 0 && errno == EINTR);
+    for (ssize_t at = 0; at < n;) {
+      const char* line = top + at;
+      const char* feed = static_cast<const char*>(memchr(line, '\n', static_cast<size_t>(n - at)));
+      if (feed == nullptr) break;
+      if (line[0] == directive_letter) {
+        const Directive directive = read_directive(line, static_cast<size_t>(feed - line) + 1);
+        if (directive.kind == DirectiveKind::warn) top_warn = directive.warn;
+      }
+      at = feed + 1 - top;
+    }
+  }
+
   // The later parts, made in place: each holds a stream over its share.
   alignas(LaterPart) unsigned char room[sizeof(LaterPart) * (max_parts - 1)];
   LaterPart* const later = reinterpret_cast<LaterPart*>(room);  // later[0] is the second part
@@ -293,6 +316,7 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
         buffer + i * share, share, digits,
         FilePart{fd, starts[i], i + 1 < parts ? starts[i + 1] : size, nullptr});
     part.source.stop = &part.stop;
+    part.group.warn = part.entry_warn = top_warn;
     part.stream.use_scan(reader.scan());
     part.stream.set_followed_by(i + 1 < parts ? first_bytes[i + 1] : -1);
     part.started = start_elsewhere(part.thread, others, LaterPart::read, &part);
@@ -331,17 +355,19 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
       break;
     }
     if (part.started) {
-      // A part read as if no warning held at its start, where one does,
-      // passed over records that may be announced: it is read again.
-      if (warn > 0) part.stop.store(true, std::memory_order_relaxed);
+      // A part read as if another warning held at its start passed over
+      // records that may be announced, or counted some that are not: it is
+      // read again.
+      if (warn != part.entry_warn) part.stop.store(true, std::memory_order_relaxed);
       pthread_join(part.thread, nullptr);
       part.joined = true;
     }
-    if (warn > 0) {
+    if (warn != part.entry_warn) {
       part.source = FilePart{fd, starts[i], i + 1 < parts ? starts[i + 1] : size, nullptr};
       part.stream.open(FilePart::read, &part.source, TextStream::Start::inside);
       part.stream.set_followed_by(i + 1 < parts ? first_bytes[i + 1] : -1);
       part.group.at = part.group.used = 0;
+      part.group.announced = 0;
       part.group.warn = warn;
       wants_more =
           deliver_for_day(part.stream, digits, part.group, sink) && part.stream.error() == 0;
@@ -362,6 +388,8 @@ ReadOutcome deliver(TextReader& reader, DatebookSink& sink, const ShownDate* day
     const ReminderDay reminders = reminder_day(*day, sink.wants_reminders());
     DayDigits digits = day_digits(*day);
     digits.reminders = &reminders;
+    digits.birthdays = sink.wants_birthdays();
+    digits.events = sink.wants_events();
     ReadOutcome in_parts;
     if (reader.known_size() >= part_rule.from && reader.known_size() / part_rule.part_size >= 2 &&
         deliver_in_parts(reader, digits, sink, in_parts)) {
@@ -428,6 +456,32 @@ struct MemorySource {
 };
 
 }  // namespace
+
+int32_t days_ahead(EntryKind kind, int32_t month, int32_t day, const ShownDate& date) {
+  RecordLine record;
+  record.kind = kind;
+  record.month = month;
+  record.day = day;
+  // This year and the next (1 A.D. after 1 B.C., the year -1).
+  for (const int32_t year : {date.year, date.year == -1 ? 1 : date.year + 1}) {
+    int32_t m, d;
+    if (!shown_in_year(record, year, m, d)) continue;
+    const int32_t ahead = julian_day_number(year, m, d) - date.jdn;
+    if (ahead > 0) return ahead;
+  }
+  return 0;
+}
+
+void make_days_ahead(const ShownDate& date, DaysAhead& ahead) {
+  for (int32_t month = 0; month <= 12; ++month) {
+    for (int32_t day = 0; day <= 31; ++day) {
+      ahead.days[month][day] =
+          month == 0 || day == 0
+              ? 0
+              : static_cast<uint16_t>(days_ahead(EntryKind::birthday, month, day, date));
+    }
+  }
+}
 
 DayDigits day_digits(const ShownDate& date) {
   const uint32_t today = date_columns(date.month, date.day);
@@ -507,9 +561,43 @@ bool read_group(TextStream& reader, const DayDigits& day, DayGroup& group, const
 // An attribute line met in the skip, out of its loop: rare beside the
 // lines it passes over, and kept from taking their registers.
 __attribute__((noinline, cold)) bool attribute_line_passes(const char* above, const char* line,
-                                                           size_t length,
-                                                           const ReminderDay* reminders) {
-  return is_attribute_line_for_another_day(above, line, length, reminders);
+                                                           size_t length, const DayDigits& day,
+                                                           DayGroup& group) {
+  if (is_attribute_line_for_another_day(above, line, length, day.reminders)) return true;
+  // A birthday's or an event's warning: it passes when the record is not
+  // announced on the day by it. A line with anything else, or that does
+  // not read, is judged with the record's other lines.
+  const char kind = static_cast<char>(above[0] | 0x20);
+  if (day.reminders == nullptr || (kind != 'b' && kind != 's')) return false;
+  if (!(kind == 'b' ? day.birthdays : day.events)) return true;
+  const int32_t warn = warning_alone(line, length);
+  if (warn == 0) return false;
+  const int32_t month = (above[month_offset] - '0') * 10 + (above[month_offset + 1] - '0');
+  const int32_t d = (above[month_offset + 2] - '0') * 10 + (above[month_offset + 3] - '0');
+  if (month > 12 || d > 31) return true;
+  if (!group.ahead_made) {
+    make_days_ahead(day.reminders->date, group.ahead);
+    group.ahead_made = true;
+  }
+  // An event of 29 February comes in leap years only: worked out.
+  const int32_t ahead = kind == 's' && month == 2 && d == 29
+                            ? days_ahead(EntryKind::event, month, d, day.reminders->date)
+                            : group.ahead.days[month][d];
+  return ahead == 0 || ahead > warn;
+}
+
+// True for a record line under a directive's warning that is announced on
+// the day by it: a birthday or an event of a kind kept, whose day is
+// within the warning. (A line attribute lines follow is judged with them.)
+bool announced_by_directive(const char* piece, size_t length, const DayDigits& day, int32_t warn) {
+  const EntryKind kind = line_kind(piece[0]);
+  if (!(kind == EntryKind::birthday ? day.birthdays : kind == EntryKind::event && day.events)) {
+    return false;
+  }
+  RecordLine record;
+  if (day.reminders == nullptr || !read_record_line(piece, length, record)) return false;
+  const int32_t ahead = days_ahead(kind, record.month, record.day, day.reminders->date);
+  return ahead != 0 && ahead <= warn;
 }
 
 template <bool fast>
@@ -518,7 +606,27 @@ bool next_for_day(TextStream& reader, const DayDigits& day, DayGroup& group, con
   if (group_piece(group, piece, length)) return true;
   for (;;) {
     bool owner = false;  // the skip stopped at a line for another day, for its attribute lines
-    if (fast && group.warn == 0) {
+    // Under a directive's warning, until as many records are announced as
+    // a run keeps, the lines within it are read too.
+    const bool warned = group.warn > 0 && group.announced < entry_table_max;
+    if (fast && warned) {
+      if (!group.ahead_made && day.reminders != nullptr) {
+        make_days_ahead(day.reminders->date, group.ahead);
+        group.ahead_made = true;
+      }
+      if (group.ahead_made) {
+        const DaysAhead& ahead = group.ahead;
+        const int32_t warn = group.warn;
+        owner = reader.skip_whole_lines<dated_line_min, clause_line_letter>(
+            [&day, &ahead, warn](const char* line, size_t) {
+              return is_dated_beyond_warning(line, day, ahead, warn);
+            },
+            [&day, &group](const char* above, const char* line, size_t line_length) {
+              return attribute_line_passes(above, line, line_length, day, group);
+            });
+      }
+    }
+    if (fast && !warned) {
       // One comparison a line on the days that show only their own
       // records: the skip is the hot loop of a large datebook. A
       // reminder's line is judged only when the line is not for another
@@ -527,9 +635,9 @@ bool next_for_day(TextStream& reader, const DayDigits& day, DayGroup& group, con
       // that could bring a reminder to the day; else the skip stops at
       // that line, for read_group() to judge them all.
       const ReminderDay* reminders = day.reminders;
-      const auto attribute_skippable = [reminders](const char* above, const char* line,
-                                                   size_t line_length) {
-        return attribute_line_passes(above, line, line_length, reminders);
+      const auto attribute_skippable = [&day, &group](const char* above, const char* line,
+                                                      size_t line_length) {
+        return attribute_line_passes(above, line, line_length, day, group);
       };
       if (day.also == day.today) {
         owner = reader.skip_whole_lines<dated_line_min, clause_line_letter>(
@@ -553,9 +661,18 @@ bool next_for_day(TextStream& reader, const DayDigits& day, DayGroup& group, con
       if (directive.kind == DirectiveKind::warn) group.warn = directive.warn;
       return true;
     }
-    // Under a warning, a record of any day may be announced on this one.
-    if (group.warn > 0) return true;
-    if (!owner && !is_for_another_day(piece, length, day)) return true;
+    if (warned && !owner) {
+      // Within the warning, or a line it does not look at: a reminder, a
+      // message, a comment, an attribute line.
+      if (length < dated_line_min || !is_dated_for_another_day(piece, day)) return true;
+      if (!reader.next_may_start_with(clause_line_letter)) {
+        if (!announced_by_directive(piece, length, day, group.warn)) continue;
+        ++group.announced;
+        return true;
+      }
+    } else if (!owner && !is_for_another_day(piece, length, day)) {
+      return true;
+    }
     if (reader.next_may_start_with(clause_line_letter) &&
         read_group(reader, day, group, piece, length)) {
       return true;
@@ -584,12 +701,33 @@ bool group_can_show(const DayGroup& group, const DayDigits& day) {
   const size_t first_length = group.bytes[0];
   if (first_length == 0) return false;
   const size_t clauses_at = 1 + first_length;
-  // A record warned ahead may be announced: the day's reading judges it.
+  // A record warned ahead, by its own clause or by a directive, may be
+  // announced: a reminder is handed on for the day's reading to judge, a
+  // birthday or an event when its day is within the warning.
   const EntryKind kind = line_kind(first[0]);
-  if (is_record(kind)) {
+  if (kind == EntryKind::birthday || kind == EntryKind::event) {
+    Clauses clauses;
+    DayExcepts none(0);
+    bool fault = false;
+    for (size_t at = clauses_at; at < group.used && !fault; at += 1 + group.bytes[at]) {
+      fault = static_cast<bool>(read_clause_line(
+          reinterpret_cast<const char*>(group.bytes + at + 1), group.bytes[at], clauses, none));
+    }
+    RecordLine record;
+    const bool own = !fault && clauses.has(clause_warn) &&
+                     read_record_line(first, first_length, record) &&
+                     clause_misfit(record, clauses) == ClauseMisfit::none;
+    const int32_t warn = own ? clauses.warn : group.warn;
+    if (warn == 0 || !(kind == EntryKind::birthday ? day.birthdays : day.events)) return false;
+    if (!own && !read_record_line(first, first_length, record)) return false;
+    const int32_t ahead = days_ahead(kind, record.month, record.day, day.reminders->date);
+    return ahead != 0 && ahead <= warn;
+  }
+  if (kind == EntryKind::reminder && day.reminders->wanted) {
+    if (group.warn > 0) return true;
     for (size_t at = clauses_at; at < group.used; at += 1 + group.bytes[at]) {
       if (may_warn(reinterpret_cast<const char*>(group.bytes + at + 1), group.bytes[at])) {
-        return kind != EntryKind::reminder || day.reminders->wanted;
+        return true;
       }
     }
   }
@@ -900,12 +1038,8 @@ void DayReading::announce_open(const Clauses* clauses, int32_t warn) {
     }
   } else {
     if (is_shown_on(record, date_)) return;
-    for (int32_t year = date_.year; year <= date_.year + 1 && jdn == 0; ++year) {
-      int32_t month, day;
-      if (!shown_in_year(record, year, month, day)) continue;
-      const int32_t on = julian_day_number(year, month, day);
-      if (on > date_.jdn) jdn = on;
-    }
+    const int32_t ahead = days_ahead(record.kind, record.month, record.day, date_);
+    if (ahead > 0) jdn = date_.jdn + ahead;
   }
   if (jdn == 0 || jdn - date_.jdn > warn) return;
   ComingEntry& entry = coming.entries[coming.count++];

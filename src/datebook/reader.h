@@ -84,6 +84,10 @@ class DatebookSink {
   /// False when no reminder is wanted: a reading for one day passes over
   /// their lines.
   virtual bool wants_reminders() const { return true; }
+  /// False when no birthday, or no event, is kept: a reading for one day
+  /// then counts none of them among those coming up.
+  virtual bool wants_birthdays() const { return true; }
+  virtual bool wants_events() const { return true; }
 
  protected:
   ~DatebookSink() = default;
@@ -222,6 +226,8 @@ class DayReading : public DatebookSink {
   bool full() const override { return table_.count >= entry_table_max; }
   bool wants_clause_lines() const override { return open_; }
   bool wants_reminders() const override { return (settings_.extra_flags & extra_reminders) != 0; }
+  bool wants_birthdays() const override { return (settings_.extra_flags & extra_birthdays) != 0; }
+  bool wants_events() const override { return (settings_.extra_flags & extra_events) != 0; }
   void cannot_open(const char* shown_path);
 
   /// True while messages (and files that cannot be opened) are said: while

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "datebook/day_pieces.h"
+#include "datebook/lists.h"
 #include "platform/sanitizers.h"
 #include "testing/captured_output.h"
 #include "testing/temp_dir.h"
@@ -633,15 +634,64 @@ TEST(TwoParts, SinkThatFillsInMoreParts) {
   }
 }
 
-// A warning directive holds from its line to the next, across the cuts: a
-// later part read as if none held at its start is read again where one
-// does, and one that ends or starts one in a part is kept for the sink.
-TEST(TwoParts, WarningsHoldAcrossTheCuts) {
-  std::string others;
-  for (int i = 0; i < 60; ++i) {
-    others +=
-        "B" + std::string(i % 2 ? "0101" : "1101") + "1950 another day " + std::to_string(i) + "\n";
+// What ZORV shows of a datebook on day_in_parts (the day's lists and what
+// is coming up): read for the day, cut by rule; or, as the reference,
+// every piece of it handed to the day's reading, none passed over.
+std::string shown_in_parts(const std::string& bytes, PartRule rule) {
+  TempDir dir;
+  const std::string path = dir.write("big.own", bytes);
+  CapturedOutput out;
+  Settings settings;
+  auto table = std::make_unique<EntryTable>();
+  DayReading reading(out.file(), settings, day_in_parts, *table);
+  const PartRule was = read_in_parts(rule);
+  read_datebook_file(reading, path.c_str(), path.c_str());
+  read_in_parts(was);
+  for (const EntryKind kind : {EntryKind::birthday, EntryKind::event, EntryKind::reminder}) {
+    print_entries(out.file(), *table, kind);
   }
+  print_coming(out.file(), table->coming);
+  return out.text();
+}
+
+std::string shown_from_every_piece(const std::string& bytes) {
+  CapturedOutput out;
+  Settings settings;
+  auto table = std::make_unique<EntryTable>();
+  DayReading reading(out.file(), settings, day_in_parts, *table);
+  reading.file_start();
+  reading.plain_line();
+  PieceVisitor visit([&](const char* piece, size_t length, Place place) {
+    if (reading.full() && !(is_clause_line(piece, length) && reading.wants_clause_lines())) {
+      return false;
+    }
+    hand_on_piece(piece, length, place, reading);
+    return true;
+  });
+  read_pieces(bytes.data(), bytes.size(), visit);
+  for (const EntryKind kind : {EntryKind::birthday, EntryKind::event, EntryKind::reminder}) {
+    print_entries(out.file(), *table, kind);
+  }
+  print_coming(out.file(), table->coming);
+  return out.text();
+}
+
+// A warning directive holds from its line to the next, across the cuts: a
+// later part read as if another held at its start is read again, and one
+// that ends or starts one in a part holds from there. Within a warning,
+// the first records a run keeps are announced and no more: the rest of a
+// part is passed over once it has as many.
+TEST(TwoParts, WarningsHoldAcrossTheCuts) {
+  std::string others;  // 26 October 1997: within 30 days, or beyond them
+  for (int i = 0; i < 60; ++i) {
+    others += "B" +
+              std::string(i % 3 == 0   ? "1101"
+                          : i % 3 == 1 ? "0101"
+                                       : "1027") +
+              "1950 day " + std::to_string(i) + "\n";
+  }
+  std::string many;  // more within the warning than a run keeps
+  for (size_t i = 0; i < entry_table_max + 50; ++i) many += "S1105     many\n";
   const std::string warned = "% warn 30 days\n";
   const std::string ended = "% warn 0 days\n";
   const std::string today = "B10261952 today\n";
@@ -655,23 +705,22 @@ TEST(TwoParts, WarningsHoldAcrossTheCuts) {
       {"given and ended in every part",
        warned + others + ended + others + warned + others + ended + others + warned + others},
       {"one that does not read", "% warn 400 days\n" + others + today + others + others},
+      {"another at the top of a later part",
+       warned + others + others + "% warn 3 days\n" + others + others},
+      {"more than a run keeps", warned + many + others + many + today + others},
+      {"own warnings", others + "B11201950 own\n+ warn 30 days\n" + others +
+                           "S11201950 short\n+ warn 3 days\n" + warned + others +
+                           "S11021950 shorter\n+ warn 2 days\n" + others},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<std::string> expected = read_by_pieces(c.bytes, 1000);
-    for (const unsigned parts : {2u, 3u, 4u}) {
-      const Reading reading = read_for_day(c.bytes, 1000, PartRule{0, 1, parts});
-      EXPECT_EQ(reading.outcome.parts, parts_of(c.bytes, parts)) << parts;
-      EXPECT_EQ(reading.calls, expected) << parts;
+    const std::string expected = shown_from_every_piece(c.bytes);
+    EXPECT_EQ(expected.find("Coming up") != std::string::npos,
+              c.bytes.find("% warn 400") == std::string::npos);
+    for (const unsigned parts : {1u, 2u, 3u, 4u}) {
+      EXPECT_EQ(shown_in_parts(c.bytes, PartRule{0, 1, parts}), expected) << parts;
     }
   }
-  // Under a warning the other days' records are handed on: the day's
-  // reading judges them.
-  const std::vector<std::string> under = read_by_pieces(cases[0].bytes, 1000);
-  EXPECT_NE(std::find(under.begin(), under.end(), "record B01011950 another day 1"), under.end());
-  const std::vector<std::string> unwarned = read_by_pieces(others + today + others, 1000);
-  EXPECT_EQ(std::find(unwarned.begin(), unwarned.end(), "record B01011950 another day 1"),
-            unwarned.end());
 }
 
 // More of a later part for the day than its thread keeps for it: the rest
