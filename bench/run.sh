@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 work="$PWD/build/bench"
 rounds=${BENCH_ROUNDS:-5}
-mkdir -p "$work/empty" "$work/big" "$work/reminders" "$work/clauses" "$work/many" "$work/upcoming" \
-  "$work/bin"
+mkdir -p "$work/empty" "$work/big" "$work/reminders" "$work/clauses" "$work/warned" \
+  "$work/directive" "$work/many" "$work/upcoming" "$work/bin"
 
 # A program as the linker writes it starts measurably slower than a copy
 # of it made by cp, so ZORV and the programs it is held against are all
@@ -38,6 +38,10 @@ cc -O2 -o "$work/make_events" bench/make_events.c
   "$work/make_datebook" 1000000 100 > "$work/reminders/big.own"
 [ -s "$work/clauses/big.own" ] && [ "$work/clauses/big.own" -nt bench/make_datebook.c ] ||
   "$work/make_datebook" 1000000 100 clauses > "$work/clauses/big.own"
+[ -s "$work/warned/big.own" ] && [ "$work/warned/big.own" -nt bench/make_datebook.c ] ||
+  "$work/make_datebook" 1000000 100 warned > "$work/warned/big.own"
+[ -s "$work/directive/big.own" ] && [ "$work/directive/big.own" -nt bench/make_datebook.c ] ||
+  "$work/make_datebook" 1000000 0 directive > "$work/directive/big.own"
 [ -s "$work/upcoming/a.own" ] && [ "$work/upcoming/a.own" -nt bench/make_datebook.c ] ||
   "$work/make_datebook" 100000 > "$work/upcoming/a.own"
 [ -s "$work/contacts.vcf" ] && [ "$work/contacts.vcf" -nt bench/make_vcards.c ] ||
@@ -52,7 +56,8 @@ cc -O2 -o "$work/make_events" bench/make_events.c
 # a fifth slower than a copy of it made by cp, which the page cache holds
 # in larger pieces: each is timed from such a copy, made afresh on every
 # run, so that two datebooks timed against each other are held alike.
-for datebook in big/big.own reminders/big.own clauses/big.own upcoming/a.own; do
+for datebook in big/big.own reminders/big.own clauses/big.own warned/big.own directive/big.own \
+  upcoming/a.own; do
   cp "$work/$datebook" "$work/$datebook.tmp" && mv -f "$work/$datebook.tmp" "$work/$datebook"
 done
 if [ ! -f "$work/many/.made" ] || [ bench/make_library.c -nt "$work/many/.made" ]; then
@@ -120,6 +125,10 @@ timed "datebook: $size_big MB, 1,000,000 records vs wc -l" 100 "$zorv -F26101997
 timed "datebook: $size_big MB vs a bare 128 KiB read() loop" 100 "$zorv -F26101997 -libdir=$work/big" "$read_loop $work/big/big.own" 1.0
 timed "datebook, 1% of its lines reminders, vs without" 100 "$zorv -F26101997 -libdir=$work/reminders" "$zorv -F26101997 -libdir=$work/big" 1.1
 timed "datebook, its 1% reminders with clauses, vs without" 100 "$zorv -F26101997 -libdir=$work/clauses" "$zorv -F26101997 -libdir=$work/reminders" 1.1
+# Advance warnings: the whole datebook under a directive, and 1% of its
+# records with a warning of their own.
+timed "datebook under % warn 30 days, vs without" 100 "$zorv -F26101997 -libdir=$work/directive" "$zorv -F26101997 -libdir=$work/big" 1.3
+timed "datebook, 1% of its records warned, vs without" 100 "$zorv -F26101997 -libdir=$work/warned" "$zorv -F26101997 -libdir=$work/big" 1.1
 timed "library: 3,000 files, 2,250 read vs cat of them" 60 "$zorv -F26101997 -libdir=$work/many" "cat $many_read" 0.33
 # One reading of the library for a year of days, against check's one
 # reading of it.
