@@ -1,13 +1,17 @@
 #include "agenda/upcoming.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <deque>
+#include <memory>
 
 #include "book/diagnostics.h"
 #include "book/text.h"
 #include "date/gregorian.h"
 #include "date/names.h"
 #include "datebook/library.h"
+#include "datebook/lists.h"
 #include "platform/ascii.h"
 #include "platform/format_text.h"
 
@@ -23,6 +27,7 @@ class RecordsByDay final : public LibrarySink {
   void message(const char*, size_t) override {}
   void record(const RecordLine& record, Place place) override {
     open_ = false;
+    warned_ = nullptr;
     if (record.kind == EntryKind::reminder) {
       // A month file's reminder shows only on the days of its month, when
       // ZORV reads it.
@@ -33,17 +38,37 @@ class RecordsByDay final : public LibrarySink {
       by_day_[record.month][record.day].push_back(static_cast<uint32_t>(records_.size()));
     }
     records_.push_back(Listed{record, &files_.back(), place.line});
+    records_.back().warn_days = directive_;
+    warned_ = &records_.back();
     open_ = record.kind == EntryKind::reminder;
+    // A birthday's or an event's attribute lines give only its warning.
+    own_ = RecordClauses{};
   }
   void clause_line(const char* line, size_t length, Place place) override {
-    if (!open_) return;
-    Listed& last = records_.back();
-    if (last.clauses == nullptr) last.clauses = &clauses_.emplace_back();
-    clauses_.back().read(line, length, place.line);
+    if (warned_ == nullptr) return;
+    const RecordClauses* clauses = &own_;
+    if (open_) {
+      Listed& last = records_.back();
+      if (last.clauses == nullptr) last.clauses = &clauses_.emplace_back();
+      clauses_.back().read(line, length, place.line);
+      clauses = last.clauses;
+    } else {
+      own_.read(line, length, place.line);
+    }
+    // Its own warning, where its clauses are used; else its file's.
+    warned_->warn_days = clauses->used_by(warned_->record) && clauses->clauses.has(clause_warn)
+                             ? clauses->clauses.warn
+                             : directive_;
   }
-  void plain_line() override { open_ = false; }
+  void plain_line() override {
+    open_ = false;
+    warned_ = nullptr;
+  }
+  void file_start() override { directive_ = 0; }
+  void warn_directive(int32_t days) override { directive_ = days; }
   void datebook(const char* path, int32_t month) override {
     open_ = false;
+    warned_ = nullptr;
     file_month_ = month;
     files_.emplace_back(path);
   }
@@ -107,6 +132,9 @@ class RecordsByDay final : public LibrarySink {
   std::vector<RecordLine> shown_;
   std::deque<RecordClauses> clauses_;  // where records_ point: kept in place
   bool open_ = false;                  // the last line read was a reminder or its clauses
+  Listed* warned_ = nullptr;           // the last record read, while its clauses may follow
+  RecordClauses own_;                  // a birthday's or an event's
+  int32_t directive_ = 0;              // the warning of the file's last directive
   int32_t file_month_ = 0;
 };
 
@@ -250,6 +278,14 @@ void append_json_string(std::string& out, std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The fields of an entry's JSON object, without its braces.
+void append_entry_fields(std::string& out, const ShownDate& date, const RecordLine& entry,
+                         int32_t warn_days);
+
+}  // namespace
+
 void append_day_as_json(std::string& out, const ShownDate& date,
                         const std::vector<const Listed*>& entries) {
   char iso[16];
@@ -261,10 +297,25 @@ void append_day_as_json(std::string& out, const ShownDate& date,
   out += "\", \"entries\": [";
   bool first = true;
   for_each_listed(entries, [&](const Listed& listed) {
-    const RecordLine& entry = listed.record;
     out += first ? "" : ", ";
     first = false;
-    out += "{\"kind\": \"";
+    out += '{';
+    append_entry_fields(out, date, listed.record, listed.warn_days);
+    out += ", \"file\": ";
+    append_json_string(out, *listed.file);
+    out += ", \"line\": ";
+    append_number(out, static_cast<int32_t>(listed.line));
+    out += '}';
+  });
+  out += "]}";
+}
+
+namespace {
+
+void append_entry_fields(std::string& out, const ShownDate& date, const RecordLine& entry,
+                         int32_t warn_days) {
+  {
+    out += "\"kind\": \"";
     out += kind_name(entry.kind);
     out += "\", \"text\": ";
     append_json_string(out, std::string_view(entry.text, entry.text_length));
@@ -298,13 +349,88 @@ void append_day_as_json(std::string& out, const ShownDate& date,
       out += ", \"span_days\": ";
       append_number(out, showing.span_days);
     }
-    out += ", \"file\": ";
-    append_json_string(out, *listed.file);
-    out += ", \"line\": ";
-    append_number(out, static_cast<int32_t>(listed.line));
-    out += '}';
-  });
-  out += "]}";
+    out += ", \"warn_days\": ";
+    append_number(out, warn_days);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void collect_unread(void* context, const char* path, const ReadOutcome& outcome) {
+  if (outcome.status == ReadStatus::not_regular) return;
+  static_cast<WarnedResult*>(context)->unread.push_back(Unread{path, outcome});
+}
+
+}  // namespace
+
+WarnedResult read_warned(const ShownDate& date, const std::string& library) {
+  WarnedResult result;
+  // ZORV's own reading of the day, its messages thrown away.
+  FILE* messages = fopen("/dev/null", "w");
+  if (messages == nullptr) messages = tmpfile();
+  if (messages == nullptr) {
+    result.listing_error = errno != 0 ? errno : EIO;
+    return result;
+  }
+  const Settings settings;  // every kind of record
+  auto table = std::make_unique<EntryTable>();
+  DayReading day(messages, settings, date, *table);
+  result.listing_error = scan_library(day, library.c_str(), collect_unread, &result);
+  fclose(messages);
+  const ComingTable& coming = table->coming;
+  size_t order[entry_table_max];
+  order_coming(coming, order);
+  for (size_t i = 0; i < coming.count; ++i) result.entries.push_back(coming.entries[order[i]]);
+  return result;
+}
+
+namespace {
+
+ShownDate date_of(const ComingEntry& entry) {
+  const CivilDate day = date_of_day_number(entry.jdn - julian_day_number(1, 1, 1) + 1);
+  return shown_date(day.year, day.month, day.day);
+}
+
+}  // namespace
+
+void append_coming_for_people(std::string& out, const ComingEntry& entry) {
+  char before[coming_before_max];
+  char after[coming_after_max];
+  out.append(before, write_coming_before(entry, before, sizeof before));
+  out += printable(std::string_view(entry.record.text, entry.record.text_length));
+  out.append(after, write_coming_after(entry, after, sizeof after));
+}
+
+void append_coming_as_tsv(std::string& out, const ComingEntry& entry) {
+  const ShownDate date = date_of(entry);
+  char iso[16];
+  out.append(iso, format_text(iso, sizeof iso, "%04i-%02i-%02i", date.year, date.month, date.day));
+  out += '\t';
+  append_number(out, entry.days_to_go);
+  out += '\t';
+  out += kind_name(entry.record.kind);
+  out += '\t';
+  int32_t years;
+  if (shown_years(entry.record, date, years)) append_number(out, entry.record.year);
+  out += '\t';
+  out += shown_with_showing(entry.record, shown_text(entry.record, true));
+}
+
+void append_coming_as_json(std::string& out, const ComingEntry& entry) {
+  const ShownDate date = date_of(entry);
+  char iso[16];
+  format_text(iso, sizeof iso, "%04i-%02i-%02i", date.year, date.month, date.day);
+  out += "{\"date\": \"";
+  out += iso;
+  out += "\", \"weekday\": \"";
+  out += english_weekday(date.weekday);
+  out += "\", \"days_to_go\": ";
+  append_number(out, entry.days_to_go);
+  out += ", ";
+  append_entry_fields(out, date, entry.record, entry.warn_days);
+  out += '}';
 }
 
 }  // namespace zorv

@@ -39,6 +39,7 @@ struct Listed {
   const std::string* file;                 // as ZORV names it
   size_t line;                             // from 1
   const RecordClauses* clauses = nullptr;  // its attribute lines, if it has any
+  int32_t warn_days = 0;                   // its warning (datebook/clauses.h), 0 for none
 };
 
 /// One day and its entries as ZORV keeps them, in the order it reads them.
@@ -90,6 +91,27 @@ void append_entry_as_tsv(std::string& out, const ShownDate& date, const RecordLi
 /// document is always valid JSON.
 void append_day_as_json(std::string& out, const ShownDate& date,
                         const std::vector<const Listed*>& entries);
+
+/// What ZORV lists under "Coming up..." on a day, read from the library
+/// as ZORV reads it for that day.
+struct WarnedResult {
+  int listing_error = 0;
+  std::vector<Unread> unread;
+  std::vector<ComingEntry> entries;  // in ZORV's order
+};
+WarnedResult read_warned(const ShownDate& date, const std::string& library);
+
+/// Appends an entry coming up as ZORV lists it, its text as zorvbook shows
+/// texts: "In 5 days, Sunday, March 14th: Jane Doe (75)".
+void append_coming_for_people(std::string& out, const ComingEntry& entry);
+
+/// As tab-separated values: DATE, DAYS_TO_GO, KIND, YEAR, TEXT (the date
+/// it falls on; the text as ZORV shows it, its time before it).
+void append_coming_as_tsv(std::string& out, const ComingEntry& entry);
+
+/// As a JSON object: {"date", "weekday", "days_to_go", "kind", "text",
+/// "year", "age", "warn_days", "time", "end_time"}, as the day's entries.
+void append_coming_as_json(std::string& out, const ComingEntry& entry);
 
 /// "birthday", "event" or "reminder".
 const char* kind_name(EntryKind kind);

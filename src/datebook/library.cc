@@ -298,7 +298,8 @@ namespace {
 // A run's reading, with the files it cannot open said as ZORV says them.
 class RunReading final : public LibrarySink {
  public:
-  explicit RunReading(DayReading& day) : day_(day) {}
+  explicit RunReading(DayReading& day, UnreadHandler handler = nullptr, void* context = nullptr)
+      : day_(day), handler_(handler), context_(context) {}
   void message(const char* text, size_t length) override { day_.message(text, length); }
   void record(const RecordLine& record, Place place) override { day_.record(record, place); }
   void clause_line(const char* line, size_t length, Place place) override {
@@ -314,6 +315,10 @@ class RunReading final : public LibrarySink {
   bool wants_events() const override { return day_.wants_events(); }
   void datebook(const char*, int32_t) override {}
   void unread(const char* path, const ReadOutcome& outcome) override {
+    if (handler_ != nullptr) {
+      handler_(context_, path, outcome);
+      return;
+    }
     // A datebook that cannot be read to its end is said as one that
     // cannot be opened: what came before it was shown.
     if (outcome.status == ReadStatus::cannot_open || outcome.status == ReadStatus::read_error) {
@@ -323,6 +328,8 @@ class RunReading final : public LibrarySink {
 
  private:
   DayReading& day_;
+  UnreadHandler handler_;
+  void* context_;
 };
 
 }  // namespace
@@ -331,6 +338,12 @@ int scan_library(FILE* out, const Settings& settings, const ShownDate& date, Ent
   DayReading day(out, settings, date, table);
   RunReading reading(day);
   return read_library(settings.library_dir, only_month(date.month), &date, reading,
+                      FileCheck::as_listed);
+}
+
+int scan_library(DayReading& day, const char* library_dir, UnreadHandler unread, void* context) {
+  RunReading reading(day, unread, context);
+  return read_library(library_dir, only_month(day.date().month), &day.date(), reading,
                       FileCheck::as_listed);
 }
 

@@ -112,6 +112,11 @@ ReadAheadRule read_library_ahead(ReadAheadRule rule);
 /// each file that cannot be opened said on out. Returns as read_library().
 int scan_library(FILE* out, const Settings& settings, const ShownDate& date, EntryTable& table);
 
+/// The same into a reading of the caller's, each datebook that cannot be
+/// read handed to unread(context, path, outcome) instead of said.
+using UnreadHandler = void (*)(void* context, const char* path, const ReadOutcome& outcome);
+int scan_library(DayReading& day, const char* library_dir, UnreadHandler unread, void* context);
+
 /// Calls visit(i, month) for each entry i of a listing of a library
 /// directory that ZORV reads in some month of months, in its order of
 /// reading: the "own" datebooks, the "all" ones (month 0), then those of

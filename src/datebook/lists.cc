@@ -51,46 +51,53 @@ int32_t kind_rank(EntryKind kind) {
   return kind == EntryKind::birthday ? 0 : kind == EntryKind::event ? 1 : 2;
 }
 
-// "In 5 days, Sunday, March 14th: Jane Doe (75)": the day as the Gregorian
-// line names it, but with February spelt right, then the entry.
+// Years from a record's to the shown one, with no year 0 between them.
+int32_t years_between(int32_t record_year, int32_t year) {
+  return year - record_year - (record_year < 0 && year > 0 ? 1 : 0);
+}
+
 void print_coming_entry(FILE* out, const ComingEntry& coming) {
-  const RecordLine& entry = coming.record;
-  const CivilDate date = date_of_day_number(coming.jdn - julian_day_number(1, 1, 1) + 1);
-  char when[96];
-  size_t length = coming.days_to_go == 1 ? format_text(when, sizeof when, "Tomorrow, ")
-                                         : format_text(when, sizeof when, "In %i days, ",
-                                                       static_cast<int>(coming.days_to_go));
-  length += format_text(when + length, sizeof when - length,
-                        "%s, %s %i%s: ", english_weekday(weekday(date.year, date.month, date.day)),
-                        english_month(date.month), date.day, ordinal_suffix(date.day));
-  fwrite(when, 1, length, out);
-  const Showing& showing = entry.showing;
-  if (showing.timed) {
-    char time[16];
-    const size_t time_length = write_clock_time(
-        showing.start_minute, showing.has_end ? showing.end_minute : -1, time, sizeof time);
-    fwrite(time, 1, time_length, out);
-    fputc(' ', out);
-  }
-  fwrite(entry.text, 1, entry.text_length, out);
-  // A birthday's age on the day, an event's year; none for a hidden year.
-  if (entry.year != 0 && !entry.hide_year) {
-    char year[32];
-    if (entry.kind == EntryKind::birthday && date.year >= entry.year) {
-      fwrite(year, 1, format_text(year, sizeof year, " (%i)", date.year - entry.year), out);
-    } else if (entry.kind == EntryKind::event) {
-      fwrite(year, 1, format_text(year, sizeof year, " (%i)", entry.year), out);
-    }
-  }
+  char before[coming_before_max];
+  char after[coming_after_max];
+  fwrite(before, 1, write_coming_before(coming, before, sizeof before), out);
+  fwrite(coming.record.text, 1, coming.record.text_length, out);
+  fwrite(after, 1, write_coming_after(coming, after, sizeof after), out);
   fputc('\n', out);
 }
 
 }  // namespace
 
-void print_coming(FILE* out, const ComingTable& coming) {
-  if (coming.count == 0) return;
+size_t write_coming_before(const ComingEntry& coming, char* buffer, size_t size) {
+  const CivilDate date = date_of_day_number(coming.jdn - julian_day_number(1, 1, 1) + 1);
+  size_t length = coming.days_to_go == 1 ? format_text(buffer, size, "Tomorrow, ")
+                                         : format_text(buffer, size, "In %i days, ",
+                                                       static_cast<int>(coming.days_to_go));
+  length += format_text(buffer + length, size - length,
+                        "%s, %s %i%s: ", english_weekday(weekday(date.year, date.month, date.day)),
+                        english_month(date.month), date.day, ordinal_suffix(date.day));
+  const Showing& showing = coming.record.showing;
+  if (showing.timed) {
+    length += write_clock_time(showing.start_minute, showing.has_end ? showing.end_minute : -1,
+                               buffer + length, size - length);
+    length += format_text(buffer + length, size - length, " ");
+  }
+  return length;
+}
+
+size_t write_coming_after(const ComingEntry& coming, char* buffer, size_t size) {
+  const RecordLine& entry = coming.record;
+  if (size > 0) buffer[0] = '\0';
+  if (entry.year == 0 || entry.hide_year) return 0;
+  const CivilDate date = date_of_day_number(coming.jdn - julian_day_number(1, 1, 1) + 1);
+  if (entry.kind == EntryKind::birthday) {
+    const int32_t age = years_between(entry.year, date.year);
+    return age >= 0 ? format_text(buffer, size, " (%i)", age) : 0;
+  }
+  return entry.kind == EntryKind::event ? format_text(buffer, size, " (%i)", entry.year) : 0;
+}
+
+void order_coming(const ComingTable& coming, size_t* order) {
   // In date order, then birthdays, events and reminders, then as read.
-  size_t order[entry_table_max];
   for (size_t i = 0; i < coming.count; ++i) {
     size_t at = i;
     const ComingEntry& entry = coming.entries[i];
@@ -104,6 +111,12 @@ void print_coming(FILE* out, const ComingTable& coming) {
     }
     order[at] = i;
   }
+}
+
+void print_coming(FILE* out, const ComingTable& coming) {
+  if (coming.count == 0) return;
+  size_t order[entry_table_max];
+  order_coming(coming, order);
   fputs("\nComing up...\n", out);
   for (size_t i = 0; i < coming.count; ++i) print_coming_entry(out, coming.entries[order[i]]);
 }

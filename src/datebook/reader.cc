@@ -1046,6 +1046,7 @@ void DayReading::announce_open(const Clauses* clauses, int32_t warn) {
   entry.record = record;
   entry.jdn = jdn;
   entry.days_to_go = jdn - date_.jdn;
+  entry.warn_days = warn;
   if (clauses != nullptr && record.kind == EntryKind::reminder) {
     Showing& showing = entry.record.showing;
     showing.timed = clauses->has(clause_at);

@@ -27,6 +27,7 @@ struct ComingEntry {
   DatebookEntry record;  // with its showing on that day
   int32_t jdn;
   int32_t days_to_go;  // 1 to clause_warn_max
+  int32_t warn_days;   // its warning, its own or its file's
 };
 
 /// The records announced on the day, in the order they were read: a table

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """Advance warnings against remind (Debian's remind), which has announced
 reminders ahead of their day with "+N" for decades. Random libraries of
 birthdays, events and reminders, warned by their own clause or by their
@@ -6,9 +6,10 @@ file's directive: on every day of two years, ZORV's "Coming up..." lists
 exactly the entries remind announces ahead on that day ("in N days' time",
 "tomorrow"), each for the day remind gives, with the weekday, month, day,
 age and year that python's datetime gives, in date order, then birthdays,
-events and reminders.
+events and reminders. And zorvbook upcoming --warned lists on each day
+exactly the lines ZORV lists there.
 
-usage: warning_oracles.py ZORV
+usage: warning_oracles.py ZORV ZORVBOOK
 """
 import datetime
 import os
@@ -41,7 +42,7 @@ def random_entry(rng, ident):
     kind = rng.choice("BSRRR")
     text = "W%d" % ident
     if kind in "BS":
-        # Not 29 February, which remind has no rule for (a unit test has it).
+#Not 29 February, which remind has no rule for (a unit test has it).
         month, day = rng.randint(1, 12), rng.randint(1, 28)
         year = rng.choice([0, rng.randint(1900, 2026)])
         hidden = kind == "B" and year != 0 and rng.random() < 0.2
@@ -74,7 +75,7 @@ def random_entry(rng, ident):
         clauses.append("until %s" % until.isoformat())
         rem += " UNTIL %d %s %d" % (until.day, MONTHS[until.month], until.year)
     if form == "timed":
-        # AT last: remind reads a "+N" after it as minutes.
+#AT last : remind reads a "+N" after it as minutes.
         clauses.append("at 18:30")
         rem += " {delta} AT 18:30"
     return kind, line, clauses, rem, 0, False, until
@@ -85,7 +86,7 @@ def make_library(rng, directory):
     entries = {}
     lines, rems = [], []
     ident = 0
-    # A stretch without a directive, one under a warning, one after it ends.
+#A stretch without a directive, one under a warning, one after it ends.
     for directive in (None, rng.randint(1, 40), 0):
         if directive is not None:
             lines.append("%% warn %d days" % directive)
@@ -135,13 +136,19 @@ LINE = re.compile(r"^(?:Tomorrow|In (\d+) days), (\w+), (\w+) (\d+)(st|nd|rd|th)
                   r"(?:18:30 )?W(\d+)(?: \((\d+)\))?$")
 
 
-def zorv_ahead(zorv, directory, day, entries, problems):
+def zorv_ahead(zorv, zorvbook, directory, day, entries, problems):
     out = subprocess.run([zorv, "-F" + day.strftime("%d%m%Y"), "-libdir=" + directory],
                          capture_output=True, text=True, check=True).stdout
+    warned = subprocess.run([zorvbook, "upcoming", "--warned", "--from", day.isoformat(),
+                             directory], capture_output=True, text=True, check=True).stdout
     found = set()
     if "\nComing up...\n" not in out:
+        if not warned.startswith("Nothing is coming up on "):
+            problems.append("%s: upcoming --warned lists what ZORV does not: %r" % (day, warned))
         return found
     section = out.split("\nComing up...\n", 1)[1].split("\n\n", 1)[0]
+    if warned != section + "\n":
+        problems.append("%s: upcoming --warned lists %r, ZORV %r" % (day, warned, section))
     order = []
     for text in section.splitlines():
         match = LINE.match(text)
@@ -176,12 +183,12 @@ def zorv_ahead(zorv, directory, day, entries, problems):
 
 
 def main():
-    zorv = sys.argv[1]
+    zorv, zorvbook = sys.argv[1], sys.argv[2]
     rng = random.Random(20270102)
     problems = []
     compared = 0
     for _ in range(LIBRARIES):
-        compared += compare_library(zorv, rng, problems)
+        compared += compare_library(zorv, zorvbook, rng, problems)
     for problem in problems[:40]:
         print(problem)
     if problems:
@@ -198,14 +205,14 @@ def main():
 LIBRARIES = 4
 
 
-def compare_library(zorv, rng, problems):
+def compare_library(zorv, zorvbook, rng, problems):
     compared = 0
     with tempfile.TemporaryDirectory() as directory:
         entries, rem_path = make_library(rng, directory)
         for i in range(DAYS):
             day = FIRST + datetime.timedelta(days=i)
             expected = remind_ahead(rem_path, day, entries)
-            got = zorv_ahead(zorv, directory, day, entries, problems)
+            got = zorv_ahead(zorv, zorvbook, directory, day, entries, problems)
             compared += len(expected)
             for ident, ahead in sorted(expected - got):
                 problems.append("%s: remind announces W%d in %d days, ZORV does not" %

@@ -18,6 +18,7 @@ struct Options {
   int days = 7;
   std::string format = "text";
   std::string library = ".";
+  bool warned = false;
 };
 
 void declare_options(CLI::App& command, Options& options) {
@@ -31,8 +32,44 @@ void declare_options(CLI::App& command, Options& options) {
                   "text (for people, the default), tsv (a line an entry, for scripts) or json (one "
                   "document: an array of the days, each with its entries)")
       ->check(CLI::IsMember({"text", "tsv", "json"}));
+  command.add_flag("--warned", options.warned,
+                   "What ZORV lists under 'Coming up...' on the first day (today unless --from "
+                   "says): the entries whose warning holds it, each with its day and how many "
+                   "days ahead it is");
   command.add_option("PATH", options.library,
                      "The library directory (default: the current directory)");
+}
+
+// upcoming --warned: the first day's "Coming up..." as ZORV lists it.
+int run_warned(const UpcomingRequest& request, bool tsv, bool json, Terminal& terminal) {
+  const WarnedResult result = read_warned(request.from, request.library);
+  if (result.listing_error != 0) {
+    return library_unreadable(terminal, request.library, result.listing_error);
+  }
+  std::string out;
+  if (json) out += "[";
+  for (size_t i = 0; i < result.entries.size(); ++i) {
+    const ComingEntry& entry = result.entries[i];
+    if (json) {
+      out += i == 0 ? "\n" : ",\n";
+      append_coming_as_json(out, entry);
+      continue;
+    }
+    if (tsv) {
+      append_coming_as_tsv(out, entry);
+    } else {
+      append_coming_for_people(out, entry);
+    }
+    out += '\n';
+  }
+  if (json) out += result.entries.empty() ? "]\n" : "\n]\n";
+  if (!tsv && !json && result.entries.empty()) {
+    std::string first;
+    append_day_heading(first, request.from);
+    out = "Nothing is coming up on " + first + ": no warning holds it.\n";
+  }
+  if (!terminal.write(out)) return 1;
+  return report_unread(terminal, result.unread);
 }
 
 int run(const Options& options, Terminal& terminal) {
@@ -64,6 +101,7 @@ int run(const Options& options, Terminal& terminal) {
   request.library = options.library;
   const bool tsv = options.format == "tsv";
   const bool json = options.format == "json";
+  if (options.warned) return run_warned(request, tsv, json, terminal);
 
   bool any = false;
   std::string lines;  // one day's

@@ -288,6 +288,62 @@ TEST(Zorvbook, UpcomingWithClauses) {
             "Yoga 18:00 19:30 None None\n");
 }
 
+// Warnings: every json entry says its warning, its own or its file's;
+// --warned lists the first day's "Coming up..." as ZORV does, its texts
+// shown safely, in all three formats.
+TEST(Zorvbook, UpcomingWarned) {
+  TempDir dir;
+  dir.write("family.own",
+            "% warn 7 days\nB03141952 Jane\nS03101970 Wed\nR**MON    Bins\n+ at 07:00\n"
+            "% warn 0 days\nB03201980 Own\x1b[31m\n+ warn 14 days\nB03091980 Plain\n");
+  const ProcessResult json =
+      zorvbook({"upcoming", "--from", "2027-03-09", "--days", "1", "--format", "json", dir.path()});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"text\": \"Plain\", \"year\": 1980, \"age\": 47, \"warn_days\": 0"),
+            std::string::npos)
+      << json.out;
+  // Sunday 7 March 2027.
+  const ProcessResult text = zorvbook({"upcoming", "--warned", "--from", "2027-03-07", dir.path()});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out,
+            "Tomorrow, Monday, March 8th: 07:00 Bins\n"
+            "In 3 days, Wednesday, March 10th: Wed (1970)\n"
+            "In 7 days, Sunday, March 14th: Jane (75)\n"
+            "In 13 days, Saturday, March 20th: Own\\x1b[31m (47)\n");
+  const ProcessResult tsv =
+      zorvbook({"upcoming", "--warned", "--from", "2027-03-07", "--format", "tsv", dir.path()});
+  EXPECT_EQ(tsv.out.substr(0, tsv.out.find('\n')), "2027-03-08\t1\treminder\t\t07:00 Bins");
+  const ProcessResult warned_json =
+      zorvbook({"upcoming", "--warned", "--from", "2027-03-07", "--format", "json", dir.path()});
+  TempDir out;
+  out.write("warned.json", warned_json.out);
+  ProcessOptions options;
+  options.stdin_path = out.at("warned.json");
+  const ProcessResult read =
+      run_program("/usr/bin/python3",
+                  {"-c",
+                   "import json, sys\n"
+                   "for e in json.load(sys.stdin):\n"
+                   "    print(e['date'], e['days_to_go'], e['kind'], e.get('age'), e['warn_days'],"
+                   " e.get('time'))\n"},
+                  options);
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out,
+            "2027-03-08 1 reminder None 7 07:00\n2027-03-10 3 event None 7 None\n"
+            "2027-03-14 7 birthday 75 7 None\n2027-03-20 13 birthday 47 14 None\n");
+  // A day nothing is warned of says so; json is an empty array.
+  TempDir quiet;
+  quiet.write("quiet.own", "% warn 2 days\nB03141952 Jane\n");
+  const ProcessResult none =
+      zorvbook({"upcoming", "--warned", "--from", "2027-06-01", quiet.path()});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "Nothing is coming up on Tuesday, 1 June 2027: no warning holds it.\n");
+  EXPECT_EQ(
+      zorvbook({"upcoming", "--warned", "--from", "2027-06-01", "--format", "json", quiet.path()})
+          .out,
+      "[]\n");
+}
+
 TEST(Zorvbook, ImportAndExport) {
   TempDir dir;
   const std::string contacts =
