@@ -9,12 +9,18 @@ age and year that python's datetime gives, in date order, then birthdays,
 events and reminders. And zorvbook upcoming --warned lists on each day
 exactly the lines ZORV lists there.
 
-usage: warning_oracles.py ZORV ZORVBOOK
+zorvbook export writes each warned record with an alarm shown the days of
+its warning before it, as python3-icalendar and ical.js (where .ci/run
+installed it from the npm registry) read it, and no other.
+
+usage: warning_oracles.py ZORV ZORVBOOK [ICAL_JS]
 """
 import datetime
+import json
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -105,7 +111,7 @@ def make_library(rng, directory):
                 rem += " {delta}"
             rems.append("%s MSG W%d: %%b." % (rem.replace("{delta}", delta), ident))
             entries[ident] = {"kind": kind, "year": year, "hidden": hidden,
-                              "timed": "at 18:30" in clauses, "until": until}
+                              "timed": "at 18:30" in clauses, "until": until, "warn": warn}
     with open(os.path.join(directory, "book.own"), "w") as out:
         out.write("\n".join(lines) + "\n")
     rem_path = os.path.join(directory, "book.rem")
@@ -183,7 +189,12 @@ def zorv_ahead(zorv, zorvbook, directory, day, entries, problems):
 
 
 def main():
+    global ICAL_JS
     zorv, zorvbook = sys.argv[1], sys.argv[2]
+    if len(sys.argv) > 3 and os.path.exists(sys.argv[3]) and shutil.which("node"):
+        ICAL_JS = os.path.abspath(sys.argv[3])
+    else:
+        print("ical.js is not installed: the alarms are read by python3-icalendar alone")
     rng = random.Random(20270102)
     problems = []
     compared = 0
@@ -205,10 +216,46 @@ def main():
 LIBRARIES = 4
 
 
+def check_alarms(zorvbook, directory, entries, problems):
+    """The export's alarms, read by python3-icalendar and ical.js."""
+    calendar = subprocess.run([zorvbook, "export", directory], capture_output=True,
+                              check=True).stdout
+    path = os.path.join(directory, "export.ics.out")
+    with open(path, "wb") as out:
+        out.write(calendar)
+    import icalendar
+    readers = {}
+    found = {}
+    for event in icalendar.Calendar.from_ical(calendar).walk("VEVENT"):
+        alarms = [alarm.get("TRIGGER").dt for alarm in event.walk("VALARM")]
+        found[str(event.get("SUMMARY"))] = sorted(-a.total_seconds() for a in alarms)
+    readers["python3-icalendar"] = found
+    if ICAL_JS is not None:
+        lines = subprocess.run(["node", os.path.join(HERE, "..", "exchange", "icaljs_days.cjs"),
+                                ICAL_JS, path, "2027-01-01", "2027-01-02"],
+                               capture_output=True, text=True, check=True).stdout
+        readers["ical.js"] = {e["summary"]: sorted(-a for a in e["alarms"])
+                              for e in map(json.loads, lines.splitlines())}
+    for reader, alarms in readers.items():
+        for ident, entry in entries.items():
+            expected = [entry["warn"] * 86400] if entry["warn"] else []
+            got = alarms.get("W%d" % ident)
+            if got is not None and got != expected:
+                problems.append("%s reads W%d's alarms as %s seconds ahead, not %s" %
+                                (reader, ident, got, expected))
+        if len(alarms) < len(entries) // 2:
+            problems.append("%s reads only %d events" % (reader, len(alarms)))
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ICAL_JS = None
+
+
 def compare_library(zorv, zorvbook, rng, problems):
     compared = 0
     with tempfile.TemporaryDirectory() as directory:
         entries, rem_path = make_library(rng, directory)
+        check_alarms(zorvbook, directory, entries, problems)
         for i in range(DAYS):
             day = FIRST + datetime.timedelta(days=i)
             expected = remind_ahead(rem_path, day, entries)

@@ -35,8 +35,9 @@ struct ExportRecord {
   int32_t year;  // 0 when it has none
   bool hide_year;
   std::string text;
-  std::string day_key;  // the record's kind and day as written (record_day())
-  std::string clauses;  // a reminder's attribute lines, each with a line feed
+  std::string day_key;    // the record's kind and day as written (record_day())
+  std::string clauses;    // a reminder's attribute lines, each with a line feed
+  int32_t warn_days = 0;  // its warning, its own or its file's
 };
 
 uint64_t fnv1a(std::string_view bytes) {
@@ -50,7 +51,8 @@ uint64_t fnv1a(std::string_view bytes) {
 uint64_t content_hash(const ExportRecord& record) {
   return fnv1a(
       format("%s%d%c|", record.day_key.c_str(), record.year, record.hide_year ? 'C' : ' ') +
-      record.text + (record.clauses.empty() ? "" : "|" + record.clauses));
+      record.text + (record.clauses.empty() ? "" : "|" + record.clauses) +
+      (record.warn_days == 0 ? "" : format("|warn %d", record.warn_days)));
 }
 
 // What an event is known by in a calendar that holds it: the record's kind
@@ -111,6 +113,31 @@ std::string text_and_free(icalcomponent* component) {
   free(text);
   icalcomponent_free(component);
   return written;
+}
+
+// The event text with an alarm in each of its events: shown (DISPLAY)
+// days before the start, saying its summary.
+std::string with_alarm(const std::string& event, int32_t days, const std::string& summary) {
+  icalcomponent* alarm = icalcomponent_new_valarm();
+  icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+  icaltriggertype trigger{};
+  trigger.time = icaltime_null_time();
+  trigger.duration = icaldurationtype_null_duration();
+  trigger.duration.is_neg = 1;
+  trigger.duration.days = static_cast<unsigned int>(days);
+  icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+  icalcomponent_add_property(alarm, icalproperty_new_description(summary.c_str()));
+  const std::string text = text_and_free(alarm);
+  static const std::string end = "END:VEVENT\r\n";
+  std::string out;
+  size_t from = 0;
+  for (size_t at; (at = event.find(end, from)) != std::string::npos; from = at + end.size()) {
+    out.append(event, from, at - from);
+    out += text;
+    out += end;
+  }
+  out.append(event, from, std::string::npos);
+  return out;
 }
 
 icaltimetype date_of(int32_t year, int32_t month, int32_t day) {
@@ -547,8 +574,13 @@ class Events final : public LibrarySink {
     pending_lines_ += '\n';
   }
   void plain_line() override { flush(); }
+  void file_start() override { directive_ = 0; }
+  void warn_directive(int32_t days) override {
+    flush();
+    directive_ = days;
+  }
 
-  // Writes the reminder whose attribute lines were being read.
+  // Writes the record whose attribute lines were being read.
   void flush() {
     if (!pending_ || failed) return;
     pending_ = false;
@@ -560,16 +592,12 @@ class Events final : public LibrarySink {
 
   void record(const RecordLine& record, Place place) override {
     flush();
-    if (record.kind == EntryKind::reminder) {
-      // Written once its attribute lines are read.
-      pending_ = true;
-      pending_record_ = record;
-      pending_place_ = place;
-      pending_clauses_ = RecordClauses{};
-      pending_lines_.clear();
-      return;
-    }
-    write_record(record, place, nullptr, "");
+    // Written once its attribute lines are read.
+    pending_ = true;
+    pending_record_ = record;
+    pending_place_ = place;
+    pending_clauses_ = RecordClauses{};
+    pending_lines_.clear();
   }
 
   void write_record(const RecordLine& record, Place place, const RecordClauses* clauses,
@@ -601,8 +629,12 @@ class Events final : public LibrarySink {
                            "hold: it is left out");
       return;
     }
-    const bool used = clauses != nullptr && clauses->used_by(record);
-    if (clauses != nullptr && clauses->lines > 0 && !used) {
+    const bool fits = clauses != nullptr && clauses->used_by(record);
+    // A birthday's or an event's clauses are its warning alone.
+    const bool used = fits && record.kind == EntryKind::reminder;
+    const int32_t warn_days =
+        fits && clauses->clauses.has(clause_warn) ? clauses->clauses.warn : directive_;
+    if (clauses != nullptr && clauses->lines > 0 && !fits) {
       diagnostics_.warning(file_, place.line, place.column,
                            "its clauses do not read or do not fit it (zorvbook check says why): "
                            "it is exported as ZORV shows it, as its columns say");
@@ -619,7 +651,8 @@ class Events final : public LibrarySink {
                                 record.hide_year,
                                 without_controls(utf8_or_windows_1252(text)),
                                 record_day(record),
-                                used ? clause_lines : ""};
+                                used ? clause_lines : "",
+                                warn_days};
     const uint64_t identity = identity_hash(exported);
     const uint32_t number = written_.insert(identity, content_hash(exported));
     if (number == 0) return;  // a record written twice is one event
@@ -628,13 +661,14 @@ class Events final : public LibrarySink {
             ? format("%016llx@zorvbook", static_cast<unsigned long long>(identity))
             : format("%016llx-%u@zorvbook", static_cast<unsigned long long>(identity), number);
     std::string left_out;
-    const std::string event =
+    std::string event =
         used ? clause_event_text(record, *clauses, exported, file_month_, uid, stamp_, stamp_year_,
                                  left_out)
         : record.kind == EntryKind::reminder
             ? reminder_event_text(record, exported, file_month_, uid, stamp_, stamp_year_)
             : event_text(exported, uid, request_.leap_day, stamp_);
     if (!left_out.empty()) diagnostics_.warning(file_, place.line, place.column, left_out);
+    if (!event.empty() && warn_days > 0) event = with_alarm(event, warn_days, exported.text);
     if (!event.empty() && !write_(event)) failed = true;
   }
 
@@ -649,7 +683,8 @@ class Events final : public LibrarySink {
   EventIds written_;
   std::string file_;
   int32_t file_month_ = 0;
-  bool pending_ = false;  // a reminder whose attribute lines may follow
+  int32_t directive_ = 0;  // the warning of the file's last directive
+  bool pending_ = false;   // a record whose attribute lines may follow
   RecordLine pending_record_{};
   Place pending_place_{0, 0, 0};
   RecordClauses pending_clauses_;

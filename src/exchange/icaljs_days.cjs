@@ -1,8 +1,8 @@
 // The days each event of a calendar falls on, by ical.js (the npm
 // registry's ical.js, as calendar web clients read iCalendar): one JSON
 // line an event, its summary, its start days from FROM to TO, its span in
-// days and its start and end times (minutes after midnight, null for a
-// whole day).
+// days, its alarms (seconds from its start) and its start and end times
+// (minutes after midnight, null for a whole day).
 //
 // usage: node icaljs_days.cjs ICAL_JS CALENDAR FROM TO
 "use strict";
@@ -23,10 +23,14 @@ for (const component of calendar.getAllSubcomponents("vevent")) {
   }
   const hasEnd = component.hasProperty("dtend");
   const span = !timed && hasEnd ? event.endDate.subtractDate(start).toSeconds() / 86400 : 1;
+  // Each alarm's trigger, in seconds from the start (negative before it).
+  const alarms = component.getAllSubcomponents("valarm").map(
+      (alarm) => alarm.getFirstPropertyValue("trigger").toSeconds());
   console.log(JSON.stringify({
     summary: event.summary,
     days,
     span,
+    alarms,
     time: timed ? start.hour * 60 + start.minute : null,
     end: timed && hasEnd ? event.endDate.hour * 60 + event.endDate.minute : null,
   }));

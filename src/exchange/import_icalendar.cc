@@ -1098,6 +1098,62 @@ Made make_record(const Event& event, const Series& mates, const ImportOptions& o
 
 }  // namespace
 
+namespace {
+
+// The longest warning an event's alarms give: those shown whole days
+// before its start (TRIGGER:-P7D, -P1W). The others, which no warning of
+// whole days holds, are named in not_kept.
+int32_t alarm_warning(icalcomponent* event, std::string& not_kept) {
+  int32_t most = 0;
+  for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT);
+       alarm != nullptr; alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
+    icalproperty* property = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+    if (property == nullptr) continue;
+    const icaltriggertype trigger = icalproperty_get_trigger(property);
+    const char* written = icalproperty_get_value_as_string(property);
+    const std::string shown = written != nullptr ? written : "";
+    std::string why;
+    icalparameter* related = icalproperty_get_first_parameter(property, ICAL_RELATED_PARAMETER);
+    const icaldurationtype d = trigger.duration;
+    const int64_t days = int64_t{d.weeks} * 7 + d.days;
+    if (!icaltime_is_null_time(trigger.time)) {
+      why = "at a time of its own";
+    } else if (related != nullptr && icalparameter_get_related(related) == ICAL_RELATED_END) {
+      why = "before its end";
+    } else if (!d.is_neg || days == 0) {
+      why = "less than a day before its start";
+    } else if (d.hours != 0 || d.minutes != 0 || d.seconds != 0) {
+      why = "not whole days before its start";
+    } else if (days > clause_warn_max) {
+      why = format("more than the %d days a warning holds", clause_warn_max);
+    } else {
+      most = std::max(most, static_cast<int32_t>(days));
+      continue;
+    }
+    not_kept += (not_kept.empty() ? "" : "; ") +
+                format("an alarm %s (TRIGGER:%s)", why.c_str(), shown.c_str());
+  }
+  return most;
+}
+
+// The record with a warning of days: a clause of its own, with the
+// clauses it has.
+bool add_warning(BookRecord& record, int32_t days) {
+  RecordClauses clauses;
+  for (const std::string& line : record.clauses) clauses.read(line.data(), line.size());
+  if (clauses.error) return false;
+  clauses.clauses.given = static_cast<uint16_t>(clauses.clauses.given | clause_warn);
+  clauses.clauses.warn = static_cast<int16_t>(days);
+  bool ok = true;
+  std::vector<std::string> lines = clause_lines(clauses.clauses, clauses.excepts.days(), ok);
+  if (!ok) return false;
+  std::erase(lines, std::string());
+  record.clauses = std::move(lines);
+  return true;
+}
+
+}  // namespace
+
 void import_icalendar(const std::string& bytes, const std::string& input,
                       const ImportOptions& options, Imported& imported) {
   std::vector<icalcomponent*> calendars;
@@ -1137,6 +1193,20 @@ void import_icalendar(const std::string& bytes, const std::string& input,
         if (!event.uid.empty()) done.insert(key);
         if (!note.empty()) {
           imported.notes.push_back(Skipped{input, event.line, note + " (" + summary + ")"});
+        }
+        {
+          std::string not_kept;
+          const int32_t warn = alarm_warning(event.component, not_kept);
+          if (warn > 0 && !add_warning(record, warn)) {
+            not_kept +=
+                (not_kept.empty() ? "" : "; ") +
+                format("an alarm %d days before it, which its clauses leave no room for", warn);
+          }
+          if (!not_kept.empty()) {
+            imported.notes.push_back(
+                Skipped{input, event.line,
+                        "not kept: " + not_kept + (summary.empty() ? "" : " (" + summary + ")")});
+          }
         }
         imported.records.push_back(std::move(record));
         break;

@@ -429,6 +429,36 @@ TEST(Import, ShapesOfPhonesAsClauses) {
        false,
        {"R01062027WChoir"},
        "moves the day 2027-01-13 of its series to 2027-01-14"},
+      {"alarms a week and a day ahead: the longer is its warning",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270314\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Jane\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-P1W\r\n"
+                      "END:VALARM\r\nBEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-P1D\r\n"
+                      "END:VALARM\r\n")),
+       false,
+       {"S03142027 Jane", "+ warn 7 days"},
+       ""},
+      {"a reminder's alarm joins its clauses",
+       calendar(event("UID:1\r\nDTSTART:20270106T180000\r\nRRULE:FREQ=WEEKLY;COUNT=5\r\n"
+                      "SUMMARY:Yoga\r\nBEGIN:VALARM\r\nTRIGGER:-P2D\r\nACTION:DISPLAY\r\n"
+                      "END:VALARM\r\n")),
+       false,
+       {"R01062027WYoga", "+ at 18:00; 5 times; warn 2 days"},
+       ""},
+      {"an alarm of minutes is not kept, and said",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270314\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Jane\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\n"
+                      "END:VALARM\r\n")),
+       false,
+       {"S03142027 Jane"},
+       "not kept: an alarm less than a day before its start (TRIGGER:-PT15M)"},
+      {"alarms at a time, after the end, or of a day and a half",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270314\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Jane\r\nBEGIN:VALARM\r\nTRIGGER;VALUE=DATE-TIME:20270301T090000Z"
+                      "\r\nEND:VALARM\r\nBEGIN:VALARM\r\nTRIGGER;RELATED=END:-P1D\r\n"
+                      "END:VALARM\r\nBEGIN:VALARM\r\nTRIGGER:-P1DT12H\r\nEND:VALARM\r\n")),
+       false,
+       {"S03142027 Jane"},
+       "at a time of its own"},
       {"an end that is no date",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270106\r\n"
                       "RRULE:FREQ=WEEKLY;UNTIL=20964912T183000Z\r\nSUMMARY:Class\r\n")),

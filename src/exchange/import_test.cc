@@ -58,8 +58,8 @@ TEST(Import, RealFiles) {
         "S12252002 Christmas", "S12262002 Boxing Day"},
        5},  // the Queen's Birthday of 2003 moved a day, said
       {"ical4j-blalor.ics",
-       {"R02242004MPay AmEx bill", "+ except 2004-02-24, 2004-03-24"},
-       0},  // monthly on the 24th from its start, two months left out
+       {"R02242004MPay AmEx bill", "+ warn 1 day", "+ except 2004-02-24, 2004-03-24"},
+       0},  // monthly on the 24th from its start, two months left out, its alarm a day ahead
       {"ical4j-calconnect2.ics", {}, 1},
       {"ical4j-invalid-korganizer.ics", {"B01162005 Ted"}, 0},
       {"ical4j-zidestoreical4jbomb.ics", {}, 1},

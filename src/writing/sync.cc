@@ -7,6 +7,7 @@
 #include "book/diagnostics.h"
 #include "book/record_lines.h"
 #include "book/text.h"
+#include "datebook/clauses.h"
 #include "writing/file_write.h"
 
 namespace zorv {
@@ -225,8 +226,30 @@ Outcome sync_into(const std::string& path, const std::string& header,
           plan.file_records, path.c_str()));
     }
     bytes = carry_out(old_bytes, pieces, plan, records, header, report);
+    if (options.warn >= 0) bytes = with_warn_directive(bytes, options.warn);
     return Outcome::done();
   });
+}
+
+std::string with_warn_directive(const std::string& bytes, int32_t days) {
+  char line[64];
+  const size_t length = write_warn_directive(days, line, sizeof line);
+  if (length == 0) return bytes;
+  const size_t first_end = bytes.find('\n');
+  if (first_end == std::string::npos) return bytes + "\n" + std::string(line, length) + "\n";
+  const std::string end = first_end > 0 && bytes[first_end - 1] == '\r' ? "\r\n" : "\n";
+  const size_t second = first_end + 1;
+  size_t second_end = bytes.find('\n', second);
+  second_end = second_end == std::string::npos ? bytes.size() : second_end + 1;
+  const std::string_view next(bytes.data() + second, second_end - second);
+  const bool directive_there =
+      !next.empty() && next[0] == directive_letter &&
+      read_directive(next.data(), next.size()).kind != DirectiveKind::comment;
+  std::string out = bytes.substr(0, second);
+  out.append(line, length);
+  out += end;
+  out.append(bytes, directive_there ? second_end : second, std::string::npos);
+  return out;
 }
 
 }  // namespace zorv

@@ -74,7 +74,16 @@ std::string carry_out(const std::string& bytes, const std::vector<FilePiece>& pi
 
 struct SyncOptions {
   bool allow_empty = false;  // inputs that give no record may empty a file of records
+  /// A warning for every record of the file (import --sync --warn N): the
+  /// directive "% warn N days" right below the header, in place of one
+  /// there; -1 leaves the file's directives as they are.
+  int32_t warn = -1;
 };
+
+/// The bytes with the directive of a warning right below their first line
+/// (the header), in place of a warning directive there, in the line ends
+/// of that line.
+std::string with_warn_directive(const std::string& bytes, int32_t days);
 
 /// Makes the datebook file hold exactly the records given, and first the
 /// header line. Fails, leaving the file as it is, when it holds records

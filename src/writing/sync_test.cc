@@ -176,5 +176,35 @@ TEST(Sync, ARecordAndItsAttributeLinesAreOne) {
   EXPECT_EQ(sync_property(bytes, records), "");
 }
 
+// import --sync --warn N: the directive right below the header, in place
+// of a warning directive there, in the header's line ends; every other
+// line as it was, and a later sync keeps it where it is.
+TEST(Sync, AWarningDirectiveBelowTheHeader) {
+  const std::string header = sync_header({"calendar.ics"});
+  struct Case {
+    std::string bytes;
+    int32_t days;
+    std::string after;
+  };
+  const Case cases[] = {
+      {header + "\nB03141952 Jane\n", 7, header + "\n% warn 7 days\nB03141952 Jane\n"},
+      {header + "\n% warn 7 days\nB03141952 Jane\n", 3,
+       header + "\n% warn 3 days\nB03141952 Jane\n"},
+      {header + "\r\n% warn 400 days\r\nB03141952 Jane\r\n", 1,
+       header + "\r\n% warn 1 day\r\nB03141952 Jane\r\n"},
+      {header + "\n% a comment\n", 0, header + "\n% warn 0 days\n% a comment\n"},
+      {header, 7, header + "\n% warn 7 days\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(with_warn_directive(c.bytes, c.days), c.after) << c.bytes;
+  // A sync without --warn keeps it.
+  const std::string bytes = header + "\n% warn 7 days\nB03141952 Jane\n";
+  RecordLine jane;
+  ASSERT_TRUE(read_record_line("B03141952 Jane", 14, jane));
+  const std::vector<BookRecord> records = sorted_unique({BookRecord(jane)});
+  const std::vector<FilePiece> pieces = file_pieces(bytes);
+  SyncReport report;
+  EXPECT_EQ(carry_out(bytes, pieces, plan_sync(pieces, records), records, header, report), bytes);
+}
+
 }  // namespace
 }  // namespace zorv

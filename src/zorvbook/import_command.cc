@@ -2,6 +2,7 @@
 #include "book/inputs.h"
 #include "book/record_lines.h"
 #include "book/text.h"
+#include "datebook/clauses.h"
 #include "exchange/import.h"
 #include "writing/merge.h"
 #include "writing/sync.h"
@@ -16,6 +17,7 @@ struct Options {
   std::vector<std::string> inputs;
   std::string into;
   std::string sync;
+  int warn = -1;
   bool one_off = false;
   bool allow_empty = false;
 };
@@ -40,6 +42,13 @@ void declare_options(CLI::App& command, Options& options) {
       .add_flag("--allow-empty", options.allow_empty,
                 "With --sync: inputs that give no record at all may empty the file of its "
                 "records (without it, such a sync is refused)")
+      ->needs(sync);
+  command
+      .add_option("--warn", options.warn,
+                  "With --sync: ZORV announces every record of the file on each of the N days "
+                  "before it (a '% warn N days' line below the file's first, which later syncs "
+                  "keep; 0 ends it)")
+      ->check(CLI::Range(0, clause_warn_max))
       ->needs(sync);
   command.add_flag("--one-off", options.one_off,
                    "Also import events that happen once, as dated events");
@@ -99,6 +108,7 @@ int run(const Options& options, Terminal& terminal) {
     SyncReport report;
     SyncOptions sync_options;
     sync_options.allow_empty = options.allow_empty;
+    sync_options.warn = options.warn;
     if (const int status = terminal.outcome(
             sync_into(options.sync, sync_header(options.inputs), records, sync_options, report));
         status != 0) {
