@@ -47,7 +47,7 @@ fi
 expect "zorvbook" "$(candidates _zorvbook zorvbook '')" "--help --version add check export import month upcoming"
 expect "zorvbook add" "$(candidates _zorvbook zorvbook add '')" "birthday event message reminder"
 expect "zorvbook add --into f" "$(candidates _zorvbook zorvbook add --into f.own '')" "birthday event message reminder"
-expect "zorvbook add --" "$(candidates _zorvbook zorvbook add --)" "--at --except --for --from --help --hide-year --into --times --until --weekend"
+expect "zorvbook add --" "$(candidates _zorvbook zorvbook add --)" "--at --except --for --from --help --hide-year --into --times --until --warn --weekend"
 expect "zorvbook add --weekend" "$(candidates _zorvbook zorvbook add reminder --weekend '')" "after before nearest skip"
 expect "zorvbook add --from" "$(candidates _zorvbook zorvbook add reminder --from '')" ""
 expect "zorvbook month --" "$(candidates _zorvbook zorvbook month --)" "--help --monday --year"
