@@ -53,7 +53,7 @@ expect "zorvbook add --from" "$(candidates _zorvbook zorvbook add reminder --fro
 expect "zorvbook month --" "$(candidates _zorvbook zorvbook month --)" "--help --monday --year"
 expect "zorvbook upcoming --from" "$(candidates _zorvbook zorvbook upcoming --from t)" "today tomorrow"
 expect "zorvbook u" "$(candidates _zorvbook zorvbook u)" "upcoming"
-expect "zorvbook upcoming --" "$(candidates _zorvbook zorvbook upcoming --)" "--days --format --from --help"
+expect "zorvbook upcoming --" "$(candidates _zorvbook zorvbook upcoming --)" "--days --format --from --help --warned"
 expect "zorvbook upcoming --format" "$(candidates _zorvbook zorvbook upcoming --format '')" "json text tsv"
 expect "zorvbook export --leap-day" "$(candidates _zorvbook zorvbook export --leap-day '')" "feb28 mar1 skip"
 expect "zorvbook import co" "$(candidates _zorvbook zorvbook import co)" "contacts.vcf"
