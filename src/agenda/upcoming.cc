@@ -284,17 +284,24 @@ namespace {
 void append_entry_fields(std::string& out, const ShownDate& date, const RecordLine& entry,
                          int32_t warn_days);
 
+// "date": "2027-03-14", "weekday": "Sunday"
+void append_date_fields(std::string& out, const ShownDate& date) {
+  char iso[16];
+  format_text(iso, sizeof iso, "%04i-%02i-%02i", date.year, date.month, date.day);
+  out += "\"date\": \"";
+  out += iso;
+  out += "\", \"weekday\": \"";
+  out += english_weekday(date.weekday);
+  out += '"';
+}
+
 }  // namespace
 
 void append_day_as_json(std::string& out, const ShownDate& date,
                         const std::vector<const Listed*>& entries) {
-  char iso[16];
-  format_text(iso, sizeof iso, "%04i-%02i-%02i", date.year, date.month, date.day);
-  out += "{\"date\": \"";
-  out += iso;
-  out += "\", \"weekday\": \"";
-  out += english_weekday(date.weekday);
-  out += "\", \"entries\": [";
+  out += '{';
+  append_date_fields(out, date);
+  out += ", \"entries\": [";
   bool first = true;
   for_each_listed(entries, [&](const Listed& listed) {
     out += first ? "" : ", ";
@@ -420,13 +427,9 @@ void append_coming_as_tsv(std::string& out, const ComingEntry& entry) {
 
 void append_coming_as_json(std::string& out, const ComingEntry& entry) {
   const ShownDate date = date_of(entry);
-  char iso[16];
-  format_text(iso, sizeof iso, "%04i-%02i-%02i", date.year, date.month, date.day);
-  out += "{\"date\": \"";
-  out += iso;
-  out += "\", \"weekday\": \"";
-  out += english_weekday(date.weekday);
-  out += "\", \"days_to_go\": ";
+  out += '{';
+  append_date_fields(out, date);
+  out += ", \"days_to_go\": ";
   append_number(out, entry.days_to_go);
   out += ", ";
   append_entry_fields(out, date, entry.record, entry.warn_days);
