@@ -47,8 +47,9 @@ std::vector<std::string> pieces(Bytes source, LineByteScan scan, const DayDigits
   static auto reader = std::make_unique<TextReader>();
   reader->use_scan(scan);
   reader->open(Bytes::read, &source);
+  // A reading's state starts anew: no group, no warning, nothing counted.
   static auto group = std::make_unique<DayGroup>();
-  group->used = group->at = 0;
+  *group = DayGroup{};
   std::vector<std::string> handed_on;
   const char* piece;
   size_t length;
