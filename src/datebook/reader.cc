@@ -656,10 +656,14 @@ bool next_for_day(TextStream& reader, const DayDigits& day, DayGroup& group, con
       }
     }
     if (!reader.next_line(piece, length)) return false;
+    // A directive's second column is a space: never a line for another
+    // day, so never passed over in the skip either.
     if (piece[0] == directive_letter) {
       const Directive directive = read_directive(piece, length);
-      if (directive.kind == DirectiveKind::warn) group.warn = directive.warn;
-      return true;
+      if (directive.kind == DirectiveKind::warn) {
+        group.warn = directive.warn;
+        return true;
+      }
     }
     if (warned && !owner) {
       // Within the warning, or a line it does not look at: a reminder, a

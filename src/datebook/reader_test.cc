@@ -278,6 +278,8 @@ std::string edge_cases() {
          "S0101     another day's event, an attribute line below\n"
          "+ at 10:00\n"
          "+1026 an attribute line of four digits\n"
+         "%0101 a comment of four digits after a percent sign\n"
+         "% warn 0 days\n"
          "# a comment, and an attribute line of nothing below\n"
          "+ at 11:00\n"
          "\n"
