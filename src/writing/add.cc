@@ -492,6 +492,25 @@ Outcome parse_add(const std::vector<std::string>& words, AddRequest& request) {
   return Outcome::done();
 }
 
+Outcome check_not_past(const AddRequest& request, const ShownDate& today) {
+  const RecordLine& record = request.record;
+  if (request.message || record.kind != EntryKind::reminder ||
+      record.rule.form != RuleForm::dated || record.rule.repeat != ' ' || record.year < 1) {
+    return Outcome::done();
+  }
+  const Clauses& c = request.clauses;
+  // Its last day: the end of its span, and a weekend move after it.
+  const int32_t start = julian_day_number(record.year, record.month, record.day);
+  const int32_t last =
+      start + (c.has(clause_for) ? c.span - 1 : 0) +
+      (c.weekend == WeekendMove::after || c.weekend == WeekendMove::nearest ? 2 : 0);
+  if (last >= julian_day_number(today.year, today.month, today.day)) return Outcome::done();
+  return Outcome::refusal(format(
+      "%04d-%02d-%02d has passed: a reminder of that day alone would never show (give a day to "
+      "come, or a rule such as 'every year from %04d-%02d-%02d'; see zorvbook add --help)",
+      record.year, record.month, record.day, record.year, record.month, record.day));
+}
+
 Outcome add_line(const AddRequest& request, bool& already_there) {
   already_there = false;
   if (!request.message) {

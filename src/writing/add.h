@@ -9,6 +9,7 @@
 #include "book/outcome.h"
 #include "datebook/clauses.h"
 #include "datebook/format.h"
+#include "settings/shown_date.h"
 
 namespace zorv {
 
@@ -26,6 +27,10 @@ struct AddRequest {
   /// The attribute lines written below it.
   std::vector<std::string> clause_lines;
 };
+
+/// Refuses a once-only reminder whose every day is before today: it would
+/// never show. Done for every other request.
+Outcome check_not_past(const AddRequest& request, const ShownDate& today);
 
 /// Reads add's words after the subcommand, the one reading of them:
 ///   birthday YYYY-MM-DD|--MM-DD [--hide-year] [--warn N] TEXT...

@@ -189,6 +189,38 @@ TEST(Add, RemindersWithClauses) {
   }
 }
 
+// A reminder of one day that has passed is refused; one of today, of a
+// day to come, or whose span or move reaches today is not.
+TEST(Add, AOnceOnlyReminderInThePast) {
+  const ShownDate today = shown_date(2027, 1, 11);  // a Monday
+  struct Case {
+    Words words;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{"reminder", "2027-01-10", "x"}, true},
+      {{"reminder", "2027-01-11", "x"}, false},
+      {{"reminder", "2027-01-12", "x"}, false},
+      {{"reminder", "2027-01-08", "--for", "4", "x"}, false},
+      {{"reminder", "2027-01-08", "--for", "3", "x"}, true},
+      {{"reminder", "2027-01-09", "--weekend", "after", "x"}, false},
+      {{"reminder", "2027-01-09", "--weekend", "before", "x"}, true},
+      {{"reminder", "every week from 2020-01-06", "x"}, false},
+      {{"birthday", "1952-10-26", "x"}, false},
+  };
+  for (const Case& c : cases) {
+    Words words = {"--into", "family.own"};
+    words.insert(words.end(), c.words.begin(), c.words.end());
+    AddRequest request;
+    ASSERT_EQ(parse_add(words, request).message, "") << c.words[1];
+    const Outcome outcome = check_not_past(request, today);
+    EXPECT_EQ(!outcome.is_ok(), c.refused) << c.words[1] << " " << c.words[2];
+    if (c.refused) {
+      EXPECT_NE(outcome.message.find("has passed"), std::string::npos);
+    }
+  }
+}
+
 // Into a file: made when missing, in its line ends; a line it holds
 // already is not written again; what import refuses, add refuses.
 TEST(Add, IntoAFile) {

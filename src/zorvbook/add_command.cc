@@ -61,6 +61,11 @@ int run(const Options& options, Terminal& terminal) {
     terminal.write(options.command->help());
     return 0;
   }
+  ShownDate today;
+  if (!terminal.today(today)) return 1;
+  if (const Outcome past = check_not_past(request, today); !past.is_ok()) {
+    return terminal.usage_error(past.message);
+  }
   bool already_there = false;
   if (const int status = terminal.outcome(add_line(request, already_there)); status != 0) {
     return status;
