@@ -507,7 +507,7 @@ Outcome check_not_past(const AddRequest& request, const ShownDate& today) {
   if (last >= julian_day_number(today.year, today.month, today.day)) return Outcome::done();
   return Outcome::refusal(format(
       "%04d-%02d-%02d has passed: a reminder of that day alone would never show (give a day to "
-      "come, or a rule such as 'every year from %04d-%02d-%02d'; see zorvbook add --help)",
+      "come, or a rule such as 'every year from %04d-%02d-%02d')",
       record.year, record.month, record.day, record.year, record.month, record.day));
 }
 
