@@ -97,15 +97,22 @@ void make_days_ahead(const ShownDate& date, DaysAhead& ahead);
 /// 0 for none within two years.
 int32_t days_ahead(EntryKind kind, int32_t month, int32_t day, const ShownDate& date);
 
+/// The month and day of columns 2 to 5 of a line, four digits; false for
+/// none that a DaysAhead holds (a month above 12, a day above 31).
+inline bool columns_month_day(const char* line, int32_t& month, int32_t& day) {
+  month = (line[month_offset] - '0') * 10 + (line[month_offset + 1] - '0');
+  day = (line[month_offset + 2] - '0') * 10 + (line[month_offset + 3] - '0');
+  return month <= 12 && day <= 31;
+}
+
 /// True for a piece of a line that is_dated_for_another_day() passes over,
 /// and whose month and day are more than warn days ahead: not even
 /// announced on the day.
 inline bool is_dated_beyond_warning(const char* line, const DayDigits& day, const DaysAhead& ahead,
                                     int32_t warn) {
   if (!is_dated_for_another_day(line, day)) return false;
-  const int32_t month = (line[month_offset] - '0') * 10 + (line[month_offset + 1] - '0');
-  const int32_t d = (line[month_offset + 2] - '0') * 10 + (line[month_offset + 3] - '0');
-  if (month > 12 || d > 31) return true;
+  int32_t month, d;
+  if (!columns_month_day(line, month, d)) return true;
   const int32_t days = ahead.days[month][d];
   return days == 0 || days > warn;
 }

@@ -311,14 +311,18 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
   alignas(LaterPart) unsigned char room[sizeof(LaterPart) * (max_parts - 1)];
   LaterPart* const later = reinterpret_cast<LaterPart*>(room);  // later[0] is the second part
   size_t threads = 0;
+  // The stretch of the file a later part reads, and the byte after it.
+  const auto source_of = [&](size_t i) {
+    return FilePart{fd, starts[i], i + 1 < parts ? starts[i + 1] : size, nullptr};
+  };
+  const auto followed_by = [&](size_t i) { return i + 1 < parts ? first_bytes[i + 1] : -1; };
   for (size_t i = 1; i < parts; ++i) {
-    LaterPart& part = *new (&later[i - 1]) LaterPart(
-        buffer + i * share, share, digits,
-        FilePart{fd, starts[i], i + 1 < parts ? starts[i + 1] : size, nullptr});
+    LaterPart& part =
+        *new (&later[i - 1]) LaterPart(buffer + i * share, share, digits, source_of(i));
     part.source.stop = &part.stop;
     part.group.warn = part.entry_warn = top_warn;
     part.stream.use_scan(reader.scan());
-    part.stream.set_followed_by(i + 1 < parts ? first_bytes[i + 1] : -1);
+    part.stream.set_followed_by(followed_by(i));
     part.started = start_elsewhere(part.thread, others, LaterPart::read, &part);
     threads += part.started;
   }
@@ -363,9 +367,9 @@ bool deliver_in_parts(TextReader& reader, const DayDigits& digits, DatebookSink&
       part.joined = true;
     }
     if (warn != part.entry_warn) {
-      part.source = FilePart{fd, starts[i], i + 1 < parts ? starts[i + 1] : size, nullptr};
+      part.source = source_of(i);
       part.stream.open(FilePart::read, &part.source, TextStream::Start::inside);
-      part.stream.set_followed_by(i + 1 < parts ? first_bytes[i + 1] : -1);
+      part.stream.set_followed_by(followed_by(i));
       part.group.at = part.group.used = 0;
       part.group.announced = 0;
       part.group.warn = warn;
@@ -558,6 +562,16 @@ bool read_group(TextStream& reader, const DayDigits& day, DayGroup& group, const
   return group_piece(group, piece, length);
 }
 
+// The reading's table of the days ahead, made the first time it is asked
+// for (a file with a warning).
+const DaysAhead& days_ahead_of(DayGroup& group, const ShownDate& date) {
+  if (!group.ahead_made) {
+    make_days_ahead(date, group.ahead);
+    group.ahead_made = true;
+  }
+  return group.ahead;
+}
+
 // An attribute line met in the skip, out of its loop: rare beside the
 // lines it passes over, and kept from taking their registers.
 __attribute__((noinline, cold)) bool attribute_line_passes(const char* above, const char* line,
@@ -572,17 +586,12 @@ __attribute__((noinline, cold)) bool attribute_line_passes(const char* above, co
   if (!(kind == 'b' ? day.birthdays : day.events)) return true;
   const int32_t warn = warning_alone(line, length);
   if (warn == 0) return false;
-  const int32_t month = (above[month_offset] - '0') * 10 + (above[month_offset + 1] - '0');
-  const int32_t d = (above[month_offset + 2] - '0') * 10 + (above[month_offset + 3] - '0');
-  if (month > 12 || d > 31) return true;
-  if (!group.ahead_made) {
-    make_days_ahead(day.reminders->date, group.ahead);
-    group.ahead_made = true;
-  }
+  int32_t month, d;
+  if (!columns_month_day(above, month, d)) return true;
   // An event of 29 February comes in leap years only: worked out.
   const int32_t ahead = kind == 's' && month == 2 && d == 29
                             ? days_ahead(EntryKind::event, month, d, day.reminders->date)
-                            : group.ahead.days[month][d];
+                            : days_ahead_of(group, day.reminders->date).days[month][d];
   return ahead == 0 || ahead > warn;
 }
 
@@ -610,12 +619,8 @@ bool next_for_day(TextStream& reader, const DayDigits& day, DayGroup& group, con
     // a run keeps, the lines within it are read too.
     const bool warned = group.warn > 0 && group.announced < entry_table_max;
     if (fast && warned) {
-      if (!group.ahead_made && day.reminders != nullptr) {
-        make_days_ahead(day.reminders->date, group.ahead);
-        group.ahead_made = true;
-      }
-      if (group.ahead_made) {
-        const DaysAhead& ahead = group.ahead;
+      if (day.reminders != nullptr) {
+        const DaysAhead& ahead = days_ahead_of(group, day.reminders->date);
         const int32_t warn = group.warn;
         owner = reader.skip_whole_lines<dated_line_min, clause_line_letter>(
             [&day, &ahead, warn](const char* line, size_t) {
@@ -977,6 +982,18 @@ void DayReading::clause_line(const char* line, size_t length, Place) {
   keep_open();
 }
 
+namespace {
+
+// The time of day a reminder's clauses give its showings.
+void set_time(Showing& showing, const Clauses& clauses) {
+  showing.timed = clauses.has(clause_at);
+  showing.start_minute = clauses.start_minute;
+  showing.has_end = clauses.end_minute >= 0;
+  showing.end_minute = clauses.end_minute;
+}
+
+}  // namespace
+
 void DayReading::keep_open() {
   table_.count = open_first_;
   table_.coming.count = open_coming_;
@@ -1001,10 +1018,7 @@ void DayReading::keep_open() {
     DatebookEntry& entry = table_.entries[table_.count++];
     entry = open_record_;
     Showing& showing = entry.showing;
-    showing.timed = clauses.has(clause_at);
-    showing.start_minute = clauses.start_minute;
-    showing.has_end = clauses.end_minute >= 0;
-    showing.end_minute = clauses.end_minute;
+    set_time(showing, clauses);
     if (clauses.span > 1) {
       showing.span_day = static_cast<int16_t>(span_day);
       showing.span_days = clauses.span;
@@ -1023,22 +1037,17 @@ void DayReading::announce_open(const Clauses* clauses, int32_t warn) {
     if (date_.jdn < first_clause_jdn) return;
     static const Clauses none;
     const Clauses& c = clauses != nullptr ? *clauses : none;
-    // Falls on the day itself: today's, not coming up.
-    if (reminder_starts_on(record, c, excepts_, date_.jdn)) return;
-    if (clauses == nullptr && reminder_falls_on(record, date_)) return;
+    // Shown on the day itself, on one of a span too: today's, not coming up.
+    bool shown = false;
+    for_each_showing(record, c, excepts_, date_.jdn, [&shown](int32_t) {
+      shown = true;
+      return false;
+    });
+    if (shown || (clauses == nullptr && reminder_falls_on(record, date_))) return;
     // Clauses count the days of the years 1 to 9999.
     const int32_t last = julian_day_number(9999, 12, 31);
     for (int32_t k = 1; k <= warn && jdn == 0 && date_.jdn + k <= last; ++k) {
       if (reminder_starts_on(record, c, excepts_, date_.jdn + k)) jdn = date_.jdn + k;
-    }
-    if (clauses != nullptr && clauses->span > 1) {
-      // Within a span of its own on the day, it is shown then.
-      bool shown = false;
-      for_each_showing(record, c, excepts_, date_.jdn, [&shown](int32_t) {
-        shown = true;
-        return false;
-      });
-      if (shown) return;
     }
   } else {
     if (is_shown_on(record, date_)) return;
@@ -1052,11 +1061,7 @@ void DayReading::announce_open(const Clauses* clauses, int32_t warn) {
   entry.days_to_go = jdn - date_.jdn;
   entry.warn_days = warn;
   if (clauses != nullptr && record.kind == EntryKind::reminder) {
-    Showing& showing = entry.record.showing;
-    showing.timed = clauses->has(clause_at);
-    showing.start_minute = clauses->start_minute;
-    showing.has_end = clauses->end_minute >= 0;
-    showing.end_minute = clauses->end_minute;
+    set_time(entry.record.showing, *clauses);
   }
 }
 
