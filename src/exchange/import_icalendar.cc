@@ -1108,7 +1108,10 @@ int32_t alarm_warning(icalcomponent* event, std::string& not_kept) {
   for (icalcomponent* alarm = icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT);
        alarm != nullptr; alarm = icalcomponent_get_next_component(event, ICAL_VALARM_COMPONENT)) {
     icalproperty* property = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
-    if (property == nullptr) continue;
+    if (property == nullptr) {
+      not_kept += (not_kept.empty() ? "" : "; ") + std::string("an alarm without a TRIGGER");
+      continue;
+    }
     const icaltriggertype trigger = icalproperty_get_trigger(property);
     const char* written = icalproperty_get_value_as_string(property);
     const std::string shown = written != nullptr ? written : "";

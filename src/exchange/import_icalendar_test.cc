@@ -451,6 +451,12 @@ TEST(Import, ShapesOfPhonesAsClauses) {
        false,
        {"S03142027 Jane"},
        "not kept: an alarm less than a day before its start (TRIGGER:-PT15M)"},
+      {"an alarm that says not when",
+       calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270314\r\nRRULE:FREQ=YEARLY\r\n"
+                      "SUMMARY:Jane\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nEND:VALARM\r\n")),
+       false,
+       {"S03142027 Jane"},
+       "not kept: an alarm without a TRIGGER"},
       {"alarms at a time, after the end, or of a day and a half",
        calendar(event("UID:1\r\nDTSTART;VALUE=DATE:20270314\r\nRRULE:FREQ=YEARLY\r\n"
                       "SUMMARY:Jane\r\nBEGIN:VALARM\r\nTRIGGER;VALUE=DATE-TIME:20270301T090000Z"
