@@ -361,15 +361,28 @@ ClauseError read_clause_line(const char* line, size_t length, Clauses& clauses,
   return each_clause(line, length, [&](Scan& scan) { return read_clause(scan, clauses, excepts); });
 }
 
-bool may_add_days(const char* line, size_t length, bool moves_land) {
-  bool adds = false;
-  // A clause that adds days stops the look: its fault is only that.
+namespace {
+
+// True as soon as starts(scan) is true of a clause of the line; false for
+// a line that does not read as clauses before one.
+template <class Starts>
+bool any_clause_starts(const char* line, size_t length, Starts&& starts) {
+  bool found = false;
+  // The clause found stops the look: its fault is only that.
   each_clause(line, length, [&](Scan& scan) {
-    adds = scan.word("on") || scan.word("for") || scan.word("warn") ||
-           (moves_land && scan.word("weekend"));
-    return adds ? ClauseFault::unknown : ClauseFault::none;
+    found = starts(scan);
+    return found ? ClauseFault::unknown : ClauseFault::none;
   });
-  return adds;
+  return found;
+}
+
+}  // namespace
+
+bool may_add_days(const char* line, size_t length, bool moves_land) {
+  return any_clause_starts(line, length, [moves_land](Scan& scan) {
+    return scan.word("on") || scan.word("for") || scan.word("warn") ||
+           (moves_land && scan.word("weekend"));
+  });
 }
 
 int32_t warning_alone(const char* line, size_t length) {
@@ -387,12 +400,7 @@ int32_t warning_alone(const char* line, size_t length) {
 }
 
 bool may_warn(const char* line, size_t length) {
-  bool warns = false;
-  each_clause(line, length, [&](Scan& scan) {
-    warns = scan.word("warn");
-    return warns ? ClauseFault::unknown : ClauseFault::none;
-  });
-  return warns;
+  return any_clause_starts(line, length, [](Scan& scan) { return scan.word("warn"); });
 }
 
 ClauseMisfit clause_misfit(const RecordLine& record, const Clauses& clauses) {

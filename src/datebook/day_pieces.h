@@ -160,9 +160,11 @@ bool group_can_show(const DayGroup& group, const DayDigits& day);
 /// True when a reminder, with the attribute lines below it (as a group
 /// holds them: a length byte and the bytes each), is shown on the day: as
 /// its clauses say, or as its columns say when they do not all read or
-/// fit, or the day is before the year 1. day is the shown day's.
+/// fit, or the day is before the year 1. day is the shown day's. warns,
+/// when given, is set when the clauses are used and hold a warning, which
+/// may announce the reminder on the day.
 bool shown_with_clauses(const RecordLine& reminder, const unsigned char* lines, size_t size,
-                        const ReminderDay& day);
+                        const ReminderDay& day, bool* warns = nullptr);
 
 /// Hands one piece of a line to the sink as the line it is: a message's
 /// text, a record read from it, nothing for a comment.

@@ -732,23 +732,18 @@ bool group_can_show(const DayGroup& group, const DayDigits& day) {
     const int32_t ahead = days_ahead(kind, record.month, record.day, day.reminders->date);
     return ahead != 0 && ahead <= warn;
   }
-  if (kind == EntryKind::reminder && day.reminders->wanted) {
-    if (group.warn > 0) return true;
-    for (size_t at = clauses_at; at < group.used; at += 1 + group.bytes[at]) {
-      if (may_warn(reinterpret_cast<const char*>(group.bytes + at + 1), group.bytes[at])) {
-        return true;
-      }
-    }
-  }
   if (!day.reminders->wanted || kind != EntryKind::reminder) return false;
+  if (group.warn > 0) return true;
   RecordLine record;
   if (!read_record_line(first, first_length, record)) return false;
+  bool warns = false;
   return shown_with_clauses(record, group.bytes + clauses_at, group.used - clauses_at,
-                            *day.reminders);
+                            *day.reminders, &warns) ||
+         warns;
 }
 
 bool shown_with_clauses(const RecordLine& reminder, const unsigned char* lines, size_t size,
-                        const ReminderDay& day) {
+                        const ReminderDay& day, bool* warns) {
   const ShownDate& date = day.date;
   const auto by_columns = [&] {
     return rule_falls_on(reminder.rule, reminder.month, reminder.day, reminder.year, day);
@@ -764,6 +759,7 @@ bool shown_with_clauses(const RecordLine& reminder, const unsigned char* lines, 
       date.jdn < first_clause_jdn) {
     return by_columns();
   }
+  if (warns != nullptr) *warns = clauses.has(clause_warn);
   // Clauses that only take days away (from, until, N times, except, every
   // in a rule's own unit, on of a daily rule) leave it on its rule's days.
   const bool adds_days = (clauses.weekend != WeekendMove::none && moves_land_on(date)) ||

@@ -184,12 +184,14 @@ class PieceVisitor final : public PieceSink {
   Visit visit_;
 };
 
-/// The except days that a reminder's showings on one day can depend on
-/// (those of its clauses within a span and a move of it), as bits: what a
-/// reading for the day keeps of them, without allocating.
-class DayExcepts final : public ExceptDays {
+/// The except days that a reminder's showings on one day can depend on,
+/// from a span and a move before it to ahead days after it (a warning, a
+/// span and a move), as bits: what a reading for the day keeps of them,
+/// without allocating.
+template <int32_t ahead>
+class ExceptsAround final : public ExceptDays {
  public:
-  explicit DayExcepts(int32_t jdn) : first_(jdn - clause_span_max - 2) {}
+  explicit ExceptsAround(int32_t jdn) : first_(jdn - clause_span_max - 2) {}
   void clear() { memset(bits_, 0, sizeof bits_); }
   void add(int32_t jdn) override {
     const int64_t i = int64_t{jdn} - first_;
@@ -201,12 +203,15 @@ class DayExcepts final : public ExceptDays {
   }
 
  private:
-  // From a span and a move before the day to a warning, a span and a move
-  // after it.
-  static constexpr int64_t days = 2 * (clause_span_max + 2) + clause_warn_max + 1;
+  static constexpr int64_t days = clause_span_max + 2 + ahead + 1;
   int32_t first_;
   uint64_t bits_[(days + 63) / 64] = {};
 };
+
+/// The showings of the day itself: a move after it.
+using DayExcepts = ExceptsAround<2>;
+/// Those and every day a warning can announce: its showings' too.
+using WarnedExcepts = ExceptsAround<clause_warn_max + clause_span_max + 2>;
 
 /// The reading of one run: message lines printed at once, the day's
 /// birthdays, events and reminders kept while their feature is on, and a
@@ -265,7 +270,7 @@ class DayReading : public DatebookSink {
   int32_t directive_warn_ = 0;  // what the last directive of the file gives
   RecordLine open_record_;
   Clauses open_clauses_;
-  DayExcepts excepts_;
+  WarnedExcepts excepts_;
 };
 
 /// Reads one datebook file for the day: prints its message lines at once
