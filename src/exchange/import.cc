@@ -11,6 +11,7 @@
 #include "book/record_lines.h"
 #include "book/text.h"
 #include "date/gregorian.h"
+#include "date/names.h"
 #include "platform/ascii.h"
 #include "platform/lines.h"
 #include "platform/utf8.h"
@@ -101,17 +102,83 @@ std::vector<BookRecord> sorted_unique(std::vector<BookRecord> records) {
   return records;
 }
 
+InputFormat what_text_file_is(const std::string& bytes) {
+  static const char* const remind_commands[] = {"REM",
+                                                "OMIT",
+                                                "SET",
+                                                "FSET",
+                                                "INCLUDE",
+                                                "DO",
+                                                "BANNER",
+                                                "PUSH-OMIT-CONTEXT",
+                                                "POP-OMIT-CONTEXT",
+                                                "CLEAR-OMIT-CONTEXT",
+                                                "IF",
+                                                "IFTRIG",
+                                                "MSG",
+                                                "PRESERVE",
+                                                "SYSINCLUDE"};
+  InputFormat kind = InputFormat::detect;
+  std::string_view view(bytes);
+  if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+  for_each_line(view, [&kind](std::string_view line, size_t) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // calendar's: a date, then a tab; its settings; an #include of its files.
+    if (line.rfind("#include", 0) == 0 || line.rfind("LANG=", 0) == 0 ||
+        line.rfind("CALENDAR=", 0) == 0) {
+      kind = InputFormat::calendar;
+      return false;
+    }
+    const size_t tab = line.find('\t');
+    if (tab != std::string_view::npos && tab > 0) {
+      const std::string_view date = line.substr(0, tab);
+      const bool dated = is_ascii_digit(date[0]) || date[0] == '*' ||
+                         month_of_name(date.substr(0, 3)) != 0 ||
+                         weekday_of_name(date.substr(0, 3)) >= 0 ||
+                         contains_ignoring_case(date.substr(0, 6), "easter");
+      if (dated && date.find(' ') == date.rfind(' ') && date.size() <= 16) {
+        kind = InputFormat::calendar;
+        return false;
+      }
+    }
+    // remind's: a line that starts with one of its commands.
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return true;
+    const size_t end = line.find_first_of(" \t", start);
+    const std::string word =
+        ascii_upper(line.substr(start, end == std::string_view::npos ? end : end - start));
+    for (const char* command : remind_commands) {
+      if (word == command) {
+        kind = InputFormat::remind;
+        return false;
+      }
+    }
+    return true;
+  });
+  return kind;
+}
+
 Imported import_bytes(const std::string& bytes, const std::string& input,
                       const ImportOptions& options) {
   Imported imported;
-  const std::string first = first_line(bytes);
-  if (first == "BEGIN:VCARD") {
-    import_vcards(bytes, input, imported);
-  } else if (first == "BEGIN:VCALENDAR") {
-    import_icalendar(bytes, input, options, imported);
-  } else {
-    imported.outcome = Outcome::failure(
-        input + " is neither a vCard file (BEGIN:VCARD) nor an iCalendar file (BEGIN:VCALENDAR)");
+  InputFormat kind = options.from;
+  if (kind == InputFormat::detect) {
+    const std::string first = first_line(bytes);
+    kind = first == "BEGIN:VCARD"       ? InputFormat::vcard
+           : first == "BEGIN:VCALENDAR" ? InputFormat::icalendar
+                                        : what_text_file_is(bytes);
+  }
+  switch (kind) {
+    case InputFormat::vcard: import_vcards(bytes, input, imported); break;
+    case InputFormat::icalendar: import_icalendar(bytes, input, options, imported); break;
+    case InputFormat::remind: import_remind(bytes, input, options, imported); break;
+    case InputFormat::calendar: import_calendar(bytes, input, options, imported); break;
+    case InputFormat::detect:
+      imported.outcome = Outcome::failure(
+          input +
+          " is none of the files import reads: vCards (BEGIN:VCARD), iCalendar (BEGIN:VCALENDAR), "
+          "remind's (REM lines) or calendar's (a date and a tab); --from names its kind");
+      break;
   }
   return imported;
 }

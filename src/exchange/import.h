@@ -1,5 +1,6 @@
-// zorvbook import: birthdays and anniversaries from vCards, and dates that
-// come back every year from iCalendar files, as datebook records.
+// zorvbook import: birthdays and anniversaries from vCards, the events of
+// iCalendar files, and the reminders of remind's and calendar's files, as
+// datebook records.
 #ifndef ZORV_EXCHANGE_IMPORT_H
 #define ZORV_EXCHANGE_IMPORT_H
 
@@ -29,15 +30,23 @@ struct Imported {
   Outcome outcome;  // failed when the input as a whole cannot be read
 };
 
+/// The kinds of file import reads.
+enum class InputFormat { detect, vcard, icalendar, remind, calendar };
+
 /// How to import.
 struct ImportOptions {
+  InputFormat from = InputFormat::detect;  // the kind of every input, or told by its content
+  /// The folder the input is in: remind's DO and calendar's quoted
+  /// #include look there first.
+  std::string folder = ".";
   bool one_off = false;  // dated one-off events too
   // Today: a yearly series that ended before it is skipped. Year 0: none is.
   int32_t today_year = 0, today_month = 0, today_day = 0;
 };
 
 /// Reads an input: vCards or an iCalendar file, told apart by their first
-/// BEGIN line, whatever the name.
+/// BEGIN line, or a remind or a calendar file (what_text_file_is()),
+/// whatever the name; as options.from says when it says.
 Imported import_bytes(const std::string& bytes, const std::string& input,
                       const ImportOptions& options = ImportOptions());
 
@@ -48,6 +57,22 @@ void import_vcards(const std::string& bytes, const std::string& input, Imported&
 /// (import_icalendar.cc).
 void import_icalendar(const std::string& bytes, const std::string& input,
                       const ImportOptions& options, Imported& imported);
+
+/// The kind of a file that is neither vCards nor iCalendar, by its first
+/// line that says: remind's (a REM, OMIT, SET, INCLUDE ... line) or
+/// calendar's (a date and a tab, an #include of calendar's own files, a
+/// LANG= line); detect for neither.
+InputFormat what_text_file_is(const std::string& bytes);
+
+/// The reminders of a remind file (import_remind.cc), and of the files it
+/// includes.
+void import_remind(const std::string& bytes, const std::string& input, const ImportOptions& options,
+                   Imported& imported);
+
+/// The dated lines of a calendar file (import_calendar.cc), and of the
+/// files it includes.
+void import_calendar(const std::string& bytes, const std::string& input,
+                     const ImportOptions& options, Imported& imported);
 
 /// A text as a record holds it: in Unicode NFC, line breaks and tabs as
 /// spaces, other control characters (C0, DEL, C1) and the characters that

@@ -14,9 +14,10 @@ namespace zorv {
 namespace {
 
 TEST(Import, WhatIsNotAContactOrACalendar) {
-  EXPECT_NE(import_bytes("hello\n", "x").outcome.message.find("neither a vCard"),
+  EXPECT_NE(import_bytes("hello\n", "x").outcome.message.find("none of the files import reads"),
             std::string::npos);
-  EXPECT_NE(import_bytes("", "x").outcome.message.find("neither a vCard"), std::string::npos);
+  EXPECT_NE(import_bytes("", "x").outcome.message.find("none of the files import reads"),
+            std::string::npos);
   EXPECT_NE(import_bytes("BEGIN:VCALENDAR\nVERSION:1.0\nEND:VCALENDAR\n", "x")
                 .outcome.message.find("vCalendar 1.0"),
             std::string::npos);

@@ -4,6 +4,7 @@
 #include "book/text.h"
 #include "datebook/clauses.h"
 #include "exchange/import.h"
+#include "exchange/import_text.h"
 #include "writing/merge.h"
 #include "writing/sync.h"
 #include "zorvbook/command_table.h"
@@ -15,6 +16,7 @@ namespace {
 
 struct Options {
   std::vector<std::string> inputs;
+  std::string from;
   std::string into;
   std::string sync;
   int warn = -1;
@@ -26,8 +28,13 @@ void declare_options(CLI::App& command, Options& options) {
   command
       .add_option("INPUT", options.inputs,
                   "A vCard (.vcf) or iCalendar (.ics) file, or a folder of them (and of folders "
-                  "of them); - is standard input")
+                  "of them); a remind or a calendar file; - is standard input")
       ->required();
+  command
+      .add_option("--from", options.from,
+                  "What the inputs are, when their content should not tell: vcard, icalendar, "
+                  "remind or calendar")
+      ->check(CLI::IsMember({"vcard", "icalendar", "remind", "calendar"}));
   CLI::Option* into =
       command.add_option("--into", options.into,
                          "The datebook file to add them to (default: write them to standard "
@@ -65,6 +72,11 @@ int run(const Options& options, Terminal& terminal) {
   if (!terminal.today(now)) return 1;
   ImportOptions import_options;
   import_options.one_off = options.one_off;
+  import_options.from = options.from == "vcard"       ? InputFormat::vcard
+                        : options.from == "icalendar" ? InputFormat::icalendar
+                        : options.from == "remind"    ? InputFormat::remind
+                        : options.from == "calendar"  ? InputFormat::calendar
+                                                      : InputFormat::detect;
   import_options.today_year = now.year;
   import_options.today_month = now.month;
   import_options.today_day = now.day;
@@ -76,6 +88,7 @@ int run(const Options& options, Terminal& terminal) {
     Outcome read = read_input(input, bytes);
     Imported imported;
     if (read.is_ok()) {
+      import_options.folder = input == "-" ? "." : folder_of(input);
       imported = import_bytes(bytes, input == "-" ? "(standard input)" : input, import_options);
       read = imported.outcome;
     }
