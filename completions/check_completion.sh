@@ -44,7 +44,7 @@ if [ -n "${2:-}" ]; then
   listed=$("$2" --help | sed -n '/^Subcommands:/,$s/^  \([a-z]*\) .*/\1/p' | sort | tr '\n' ' ' | sed 's/ $//')
   expect "zorvbook (its --help)" "$(candidates _zorvbook zorvbook '')" "--help --version $listed"
 fi
-expect "zorvbook" "$(candidates _zorvbook zorvbook '')" "--help --version add check export import month upcoming"
+expect "zorvbook" "$(candidates _zorvbook zorvbook '')" "--help --version add check export import init month upcoming"
 expect "zorvbook add" "$(candidates _zorvbook zorvbook add '')" "birthday event message reminder"
 expect "zorvbook add --into f" "$(candidates _zorvbook zorvbook add --into f.own '')" "birthday event message reminder"
 expect "zorvbook add --" "$(candidates _zorvbook zorvbook add --)" "--at --except --for --from --help --hide-year --into --times --until --warn --weekend"
@@ -57,6 +57,8 @@ expect "zorvbook upcoming --" "$(candidates _zorvbook zorvbook upcoming --)" "--
 expect "zorvbook upcoming --format" "$(candidates _zorvbook zorvbook upcoming --format '')" "json text tsv"
 expect "zorvbook export --leap-day" "$(candidates _zorvbook zorvbook export --leap-day '')" "feb28 mar1 skip"
 expect "zorvbook import co" "$(candidates _zorvbook zorvbook import co)" "contacts.vcf"
+expect "zorvbook import --from" "$(candidates _zorvbook zorvbook import --from '')" "calendar icalendar remind vcard"
+expect "zorvbook init ca" "$(candidates _zorvbook zorvbook init ca)" "cal calendar"
 expect "zorvbook check ca" "$(candidates _zorvbook zorvbook check ca)" "cal cal.txt calendar"
 [ $status -eq 0 ] && echo "every completion as expected"
 exit $status

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "datebook/format.h"
+#include "datebook/library.h"
 #include "platform/dir_listing.h"
 #include "settings/settings.h"
 
@@ -37,6 +39,28 @@ Outcome check_library_dir(const std::string& library) {
                library_dir_max, library.size()));
   }
   return Outcome::done();
+}
+
+std::string default_library() {
+  const char* library = getenv("ZORV_LIBRARY");
+  return library != nullptr && *library != '\0' ? std::string(library) : std::string(".");
+}
+
+Outcome check_holds_datebook(const std::string& library) {
+  char access[library_dir_room];
+  library_access_dir(library.c_str(), access);
+  DirListing listing;
+  if (listing.list(access) != 0) return Outcome::done();
+  bool any = false;
+  for_each_datebook(listing, every_month, [&any](size_t, int32_t) { any = true; });
+  if (any) return Outcome::done();
+  return Outcome::failure(
+      library +
+      " holds no datebook: ZORV reads the files whose names end in .own or .all, or "
+      "in a month (.Jan to .Dec)" +
+      (library == default_library() && getenv("ZORV_LIBRARY") == nullptr
+           ? "; set ZORV_LIBRARY to your library, or make one with zorvbook init"
+           : ""));
 }
 
 void say_unread(const std::string& path, const ReadOutcome& outcome, Diagnostics& diagnostics) {

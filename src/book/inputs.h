@@ -33,6 +33,16 @@ std::string file_name(const std::string& path);
 /// library_dir_max characters.
 Outcome check_library_dir(const std::string& library);
 
+/// The library directory of a command given none: the one ZORV_LIBRARY
+/// names, when it is set and not empty, else the current directory (".").
+std::string default_library();
+
+/// Failed, with why, for a library directory that can be listed and holds
+/// no datebook ZORV would read in any month: upcoming, month and check then
+/// say so rather than that nothing is there. Done for one that cannot be
+/// listed (the command says why as it reads it).
+Outcome check_holds_datebook(const std::string& library);
+
 /// Says why a datebook could not be read to its end: an error, but for a
 /// name that is not a regular file, which ZORV passes over (a warning).
 /// Nothing for one that was read.

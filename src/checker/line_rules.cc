@@ -6,6 +6,7 @@
 
 #include "book/encoding.h"
 #include "book/record_clauses.h"
+#include "book/starter.h"
 #include "book/text.h"
 #include "checker/checker.h"
 #include "date/gregorian.h"
@@ -36,7 +37,11 @@ class LineChecker final : public PieceSink {
  public:
   LineChecker(const std::string& file, const CheckContext& context, Diagnostics& diagnostics,
               FileFacts& facts)
-      : file_(file), context_(context), diagnostics_(diagnostics), facts_(facts) {}
+      : file_(file),
+        context_(context),
+        diagnostics_(diagnostics),
+        facts_(facts),
+        said_before_(diagnostics.errors() + diagnostics.warnings()) {}
 
   bool piece(const char* piece, size_t length, Place place) override {
     place_ = place;
@@ -51,8 +56,14 @@ class LineChecker final : public PieceSink {
       return true;
     }
     end_record();
+    if (place.line == 1 && place.column == 1) {
+      starter_ = std::string_view(piece, body) == starter_first_line;
+    }
     switch (line_kind(piece[0])) {
-      case EntryKind::message: check_message(piece, body); break;
+      case EntryKind::message:
+        has_message_ = true;
+        check_message(piece, body);
+        break;
       case EntryKind::birthday:
       case EntryKind::event: check_record(piece, length, body); break;
       case EntryKind::reminder: check_reminder(piece, length, body); break;
@@ -66,6 +77,14 @@ class LineChecker final : public PieceSink {
   void finish() {
     end_record();
     end_directive();
+    say_other_tools();
+    // A line that meant to be something else has been said already.
+    const bool said = diagnostics_.errors() + diagnostics_.warnings() > said_before_;
+    if (facts_.records.empty() && !has_message_ && !starter_ && !said) {
+      diagnostics_.warning(file_, 0, 0,
+                           "this datebook holds no record, so ZORV shows nothing of it: every "
+                           "line is a comment");
+    }
   }
 
  private:
@@ -260,7 +279,57 @@ class LineChecker final : public PieceSink {
     directive_ = OpenDirective{place_.line, place_.column, directive.warn, false};
   }
 
+  // A line another tool reads, which ZORV takes for a comment: a remind
+  // line, a calendar line. Said once a file, at the first, with how many.
+  struct OtherTool {
+    const char* what;
+    const char* from;
+    size_t line = 0, column = 0, count = 0;
+  };
+
+  void note_other_tool(OtherTool& tool) {
+    if (tool.count++ == 0) {
+      tool.line = place_.line;
+      tool.column = place_.column;
+    }
+  }
+
+  void say_other_tools() {
+    for (const OtherTool* tool : {&remind_, &calendar_}) {
+      if (tool->count == 0) continue;
+      diagnostics_.warning(
+          file_, tool->line, tool->column,
+          format("this line is %s, and ZORV takes it for a comment%s: zorvbook import --from %s "
+                 "makes records of such a file",
+                 tool->what,
+                 tool->count > 1 ? format(", as it does %zu more like it", tool->count - 1).c_str()
+                                 : "",
+                 tool->from));
+    }
+  }
+
+  // "REM ..." (any case), or a date of calendar's and a tab: "03/14<TAB>".
+  void look_for_other_tools(const char* p, size_t body) {
+    if (place_.column != 1) return;
+    if (body > 3 && equal_ignoring_case(std::string_view(p, 3), "REM") &&
+        (p[3] == ' ' || p[3] == '\t')) {
+      note_other_tool(remind_);
+      return;
+    }
+    size_t i = 0;
+    const auto digits = [&] {
+      const size_t start = i;
+      while (i < body && i - start < 2 && is_ascii_digit(p[i])) ++i;
+      return i > start;
+    };
+    if (digits() && i < body && p[i] == '/' && (++i, digits())) {
+      if (i < body && p[i] == '*') ++i;
+      if (i < body && p[i] == '\t') note_other_tool(calendar_);
+    }
+  }
+
   void check_comment(const char* p, size_t body) {
+    look_for_other_tools(p, body);
     if (body > 0 && p[0] == directive_letter) {
       check_directive(p, body);
       return;
@@ -565,6 +634,11 @@ class LineChecker final : public PieceSink {
   size_t said_long_line_ = 0;
   bool said_return_ = false;
   bool said_nul_ = false;
+  size_t said_before_;  // what diagnostics held before this file
+  bool has_message_ = false;
+  bool starter_ = false;  // the datebook zorvbook init makes, which holds none
+  OtherTool remind_{"remind's (a REM line)", "remind"};
+  OtherTool calendar_{"BSD calendar's (a date and a tab)", "calendar"};
 };
 
 // Collects the first bytes of a file's pieces.

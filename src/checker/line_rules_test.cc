@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "book/starter.h"
 #include "checker/checker.h"
 #include "date/gregorian.h"
 #include "datebook/format.h"
@@ -131,7 +132,7 @@ TEST(CheckLines, EveryProblemOfALine) {
        {"1:255: error"},
        "longer than 254"},
       {"254 characters and the line feed are not too long",
-       "#" + std::string(253, 'x') + "\n",
+       "B10261952 Jane\n#" + std::string(253, 'x') + "\n",
        {},
        ""},
       {"an event of 29 February", "S02291952 x\n", {"1:4: warning"}, "only in leap years"},
@@ -286,6 +287,48 @@ TEST(CheckLines, EveryProblemOfAClause) {
     if (!c.places.empty() && c.places[0].ends_with("error")) {
       EXPECT_NE(checked.text.find("ZORV"), std::string::npos) << c.fault;
     }
+  }
+}
+
+// A datebook ZORV shows nothing of, and the lines of other tools that
+// ZORV takes for comments: each said once a file, with the import that
+// reads them.
+TEST(CheckLines, NothingShownAndOtherToolsLines) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Places places;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"an empty file", "", {"0:0: warning"}, "holds no record, so ZORV shows nothing of it"},
+      {"comments alone", "# to do\n\n", {"0:0: warning"}, "every line is a comment"},
+      {"a message alone", "!         Back up\n", {}, ""},
+      {"the starter zorvbook init makes", std::string(starter_datebook()), {}, ""},
+      {"the starter's first line, and a record",
+       std::string(starter_first_line) + "\nB10261952 Jane\n",
+       {},
+       ""},
+      {"remind's lines",
+       "# moved over\nREM 6 Jan MSG Dianne\nrem Mon\tMSG Gym\nREM 1 MSG Rent\n",
+       {"2:1: warning"},
+       "this line is remind's (a REM line), and ZORV takes it for a comment, as it does 2 more "
+       "like it: zorvbook import --from remind makes records of such a file"},
+      {"calendar's lines",
+       "B10261952 Jane\n03/14\tPi day\n12/25*\tChristmas\n",
+       {"2:1: warning"},
+       "BSD calendar's (a date and a tab), and ZORV takes it for a comment, as it does 1 more"},
+      {"both, each said",
+       "1/1\tNew\nREM 1 MSG x\n",
+       {"2:1: warning", "1:1: warning"},
+       "--from calendar"},
+      {"not remind's nor calendar's", "B10261952 Jane\nREMEMBER the milk\n03/14 Pi day\n", {}, ""},
+  };
+  for (const Case& c : cases) {
+    const Checked checked = check_bytes(c.bytes);
+    EXPECT_EQ(checked.places, c.places) << c.what << "\n" << checked.text;
+    EXPECT_NE(checked.text.find(c.says), std::string::npos) << c.what << "\n" << checked.text;
+    EXPECT_EQ(checked.errors, 0u) << c.what;
   }
 }
 

@@ -58,6 +58,23 @@ void read_clock(ShownDate& date, uint8_t forced) {
   if ((forced & forced_day) == 0) date.day = day;
 }
 
+// The library ZORV_LIBRARY names, when it is set and not empty: the
+// default that -libdir= overrides. One too long to open is said, and the
+// current directory read.
+void library_from_environment(Settings& settings, FILE* err) {
+  const char* named = getenv("ZORV_LIBRARY");
+  if (named == nullptr || *named == '\0') return;
+  const size_t length = strlen(named);
+  if (length > library_dir_max) {
+    fprintf(err,
+            "ZORV: ZORV_LIBRARY names a directory of %zu characters, more than the %zu ZORV "
+            "opens: the current directory is read\n",
+            length, library_dir_max);
+    return;
+  }
+  memcpy(settings.library_dir, named, length + 1);
+}
+
 // Reads the datebooks and prints the day's lists. A library directory that
 // cannot be read is said once on err, so that a mistyped -libdir does not
 // pass for a quiet day; the run goes on. With reminders alone on, the
@@ -92,6 +109,7 @@ int run(int argc, const char* const* argv, FILE* out, FILE* err) {
   fputs("Written by the ZORV developers; see README.md.\n", out);
 
   Settings settings = default_settings();
+  library_from_environment(settings, err);
   ShownDate date;
   uint8_t forced = 0;
   switch (read_arguments(argc - 1, argv + 1, settings, date, &forced)) {

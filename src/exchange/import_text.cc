@@ -63,7 +63,8 @@ bool clauses_record(const RecordLine& record, const Clauses& clauses,
 }
 
 Outcome read_included(const std::string& path, std::string& bytes) {
-  return read_input(path, bytes);
+  // A file named "-" is that file, not standard input.
+  return read_input(path == "-" ? "./-" : path, bytes);
 }
 
 std::string folder_of(const std::string& path) {

@@ -360,7 +360,7 @@ Outcome apply_clause_options(const std::vector<std::pair<std::string, std::strin
   }
   std::sort(request.excepts.begin(), request.excepts.end());
   if (const ClauseMisfit misfit = clause_misfit(request.record, c); misfit != ClauseMisfit::none) {
-    return Outcome::refusal(misfit_text(misfit, request.record, c) + " (see zorvbook add --help)");
+    return Outcome::refusal(misfit_text(misfit, request.record, c));
   }
   ExceptList none;
   for (const int32_t day : request.excepts) {
@@ -399,7 +399,7 @@ Outcome parse_add(const std::vector<std::string>& words, AddRequest& request) {
       } else if (i + 1 < words.size()) {
         value = words[++i];
       } else {
-        return Outcome::refusal(name + " needs a value (see zorvbook add --help)");
+        return Outcome::refusal(name + " needs a value");
       }
       clause_options.emplace_back(name, value);
     } else if (word == "--") {

@@ -53,6 +53,8 @@ void declare_options(CLI::App& command, Options& options) {
 }
 
 int run(const Options& options, Terminal& terminal) {
+  // The forms of WHEN and the options are in add's help.
+  terminal.refusals_point_at("zorvbook add --help");
   AddRequest request;
   if (const Outcome problem = parse_add(options.command->remaining(), request); !problem.is_ok()) {
     return terminal.usage_error(problem.message);

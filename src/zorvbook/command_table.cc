@@ -1,6 +1,7 @@
 #include "zorvbook/command_table.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -8,11 +9,13 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "agenda/upcoming.h"
 #include "book/inputs.h"
 #include "book/text.h"
 #include "datebook/library.h"
+#include "platform/ascii.h"
 #include "version.h"
 #include "zorvbook/zorvbook_main.h"
 
@@ -46,6 +49,52 @@ std::string command_names() {
   return names;
 }
 
+// The edits (a letter added, left out, changed, or two side by side
+// swapped) that make one word of another.
+size_t edits_between(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// What to say of a first word that is no subcommand: the one it is a
+// slip for (two edits at most, fewer than its letters; or the start of
+// one alone), else every name.
+std::string no_such_command(const std::string& word) {
+  const std::string folded = ascii_lower(word);
+  const char* nearest = nullptr;
+  size_t least = 3;
+  size_t starting = 0;
+  const char* started = nullptr;
+  for (const Command& command : commands) {
+    const std::string name = command.name;
+    const size_t edits = edits_between(folded, name);
+    if (edits < least && edits < folded.size()) {
+      least = edits;
+      nearest = command.name;
+    }
+    if (folded.size() >= 2 && name.rfind(folded, 0) == 0) {
+      ++starting;
+      started = command.name;
+    }
+  }
+  if (nearest == nullptr && starting == 1) nearest = started;
+  if (nearest != nullptr) {
+    return "there is no subcommand '" + word + "': did you mean '" + nearest + "'?";
+  }
+  return "there is no subcommand '" + word + "': give one of " + command_names();
+}
+
 }  // namespace
 
 int zorvbook_main(int argc, const char* const* argv, FILE* out, FILE* err, bool close_out) {
@@ -61,6 +110,12 @@ int zorvbook_main(int argc, const char* const* argv, FILE* out, FILE* err, bool 
     runs.emplace_back(sub, command.declare(*sub));
   }
 
+  // A mistyped subcommand is named, with the one it is a slip for.
+  if (argc > 1 && argv[1][0] != '-') {
+    bool known = false;
+    for (const Command& command : commands) known = known || strcmp(argv[1], command.name) == 0;
+    if (!known) return terminal.usage_error(no_such_command(argv[1]));
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

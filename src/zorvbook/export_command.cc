@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "book/inputs.h"
 #include "exchange/export.h"
 #include "zorvbook/command_table.h"
 #include "zorvbook/terminal.h"
@@ -16,8 +17,9 @@ struct Options {
 };
 
 void declare_options(CLI::App& command, Options& options) {
-  command.add_option("PATH", options.paths,
-                     "A library directory or a datebook file (default: the current directory)");
+  command.add_option(
+      "PATH", options.paths,
+      "A library directory or a datebook file (default: ZORV_LIBRARY, else the current directory)");
   command
       .add_option("--leap-day", options.leap_day,
                   "29 February in common years: skip, feb28 or mar1 (default: a birthday on 28 "
@@ -27,7 +29,8 @@ void declare_options(CLI::App& command, Options& options) {
 
 int run(const Options& options, Terminal& terminal) {
   ExportRequest request;
-  request.paths = options.paths.empty() ? std::vector<std::string>{"."} : options.paths;
+  request.paths =
+      options.paths.empty() ? std::vector<std::string>{default_library()} : options.paths;
   request.leap_day = options.leap_day == "skip"    ? LeapDay::skip
                      : options.leap_day == "feb28" ? LeapDay::feb28
                      : options.leap_day == "mar1"  ? LeapDay::mar1

@@ -29,7 +29,7 @@ void declare_options(CLI::App& command, Options& options) {
   command.add_option("WHEN", options.words,
                      "The month (10, Oct, October, 2026-10 or 2026/10; default: this month, in "
                      "the zone TZ names) or the year (2027), and the library directory (default: "
-                     "the current directory), in either order");
+                     "ZORV_LIBRARY, else the current directory), in either order");
 }
 
 int run(const Options& options, Terminal& terminal) {
@@ -63,9 +63,12 @@ int run(const Options& options, Terminal& terminal) {
         break;
     }
   }
-  request.library = library.empty() ? "." : library;
+  request.library = library.empty() ? default_library() : library;
   if (const Outcome problem = check_library_dir(request.library); !problem.is_ok()) {
     return terminal.usage_error(problem.message);
+  }
+  if (const int status = terminal.outcome(check_holds_datebook(request.library)); status != 0) {
+    return status;
   }
   if (request.year > last_listed_year) return terminal.usage_error("the years go to 9999");
   // Escape codes only on a terminal that takes them; colour unless

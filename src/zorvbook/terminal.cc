@@ -46,7 +46,8 @@ void Terminal::diagnostic(const Diagnostic& diagnostic, bool to_output) {
 }
 
 int Terminal::usage_error(const std::string& reason) {
-  fprintf(err_, "zorvbook: %s (see zorvbook --help)\n", printable(reason).c_str());
+  fprintf(err_, "zorvbook: %s (see %s)\n", printable(reason).c_str(),
+          help_.empty() ? "zorvbook --help" : help_.c_str());
   return usage_status;
 }
 
@@ -54,7 +55,10 @@ int Terminal::outcome(const Outcome& outcome) {
   for (const std::string& note : outcome.notes) say(note);
   switch (outcome.status) {
     case Outcome::ok: return 0;
-    case Outcome::refused: say(outcome.message); return usage_status;
+    case Outcome::refused:
+      if (!help_.empty()) return usage_error(outcome.message);
+      say(outcome.message);
+      return usage_status;
     case Outcome::failed: say(outcome.message); return 1;
   }
   return 1;

@@ -36,8 +36,14 @@ class Terminal {
   /// A diagnostic, on standard output (to) or standard error.
   void diagnostic(const Diagnostic& diagnostic, bool to_output);
 
-  /// A usage error: its reason in one line; returns usage_status.
+  /// A usage error: its reason in one line, and where help is; returns
+  /// usage_status.
   int usage_error(const std::string& reason);
+
+  /// The help a command's refusals point at ("zorvbook add --help"), for
+  /// usage_error() and for the refusals outcome() says; without it,
+  /// usage_error() points at "zorvbook --help" and a refusal at nothing.
+  void refusals_point_at(std::string help) { help_ = std::move(help); }
 
   /// Says an operation's notes and, when it did not go well, why; returns
   /// 0 when it went well, usage_status when it was refused, else 1.
@@ -61,6 +67,7 @@ class Terminal {
   bool close_out_;
   bool failed_ = false;
   int error_ = 0;
+  std::string help_;
 };
 
 /// Says that the library directory cannot be read, as ZORV names it, and

@@ -17,7 +17,8 @@ struct Options {
   std::string from;
   int days = 7;
   std::string format = "text";
-  std::string library = ".";
+  std::string library;
+  CLI::Option* library_option = nullptr;  // not given: default_library()
   bool warned = false;
 };
 
@@ -36,8 +37,9 @@ void declare_options(CLI::App& command, Options& options) {
                    "What ZORV lists under 'Coming up...' on the first day (today unless --from "
                    "says): the entries whose warning holds it, each with its day and how many "
                    "days ahead it is");
-  command.add_option("PATH", options.library,
-                     "The library directory (default: the current directory)");
+  options.library_option = command.add_option(
+      "PATH", options.library,
+      "The library directory (default: ZORV_LIBRARY, else the current directory)");
 }
 
 // upcoming --warned: the first day's "Coming up..." as ZORV lists it.
@@ -94,11 +96,15 @@ int run(const Options& options, Terminal& terminal) {
     return terminal.usage_error("--days takes a whole number from 1 to " + std::to_string(left) +
                                 " (up to 31 December 9999): " + std::to_string(options.days));
   }
-  if (const Outcome problem = check_library_dir(options.library); !problem.is_ok()) {
+  request.library = options.library_option->count() == 0 ? default_library() : options.library;
+  if (const Outcome problem = check_library_dir(request.library); !problem.is_ok()) {
     return terminal.usage_error(problem.message);
   }
+  // A folder without a datebook is the wrong place, not a quiet week.
+  if (const int status = terminal.outcome(check_holds_datebook(request.library)); status != 0) {
+    return status;
+  }
   request.days = options.days;
-  request.library = options.library;
   const bool tsv = options.format == "tsv";
   const bool json = options.format == "json";
   if (options.warned) return run_warned(request, tsv, json, terminal);

@@ -91,7 +91,7 @@ TEST(Zorvbook, HelpVersionAndUsageErrors) {
     EXPECT_NE(help.find(summary), std::string::npos) << summary;
     ++listed;
   }
-  EXPECT_EQ(listed, 6u);
+  EXPECT_EQ(listed, 7u);
   EXPECT_NE(zorvbook({"upcoming", "--help"}).out.find("--format"), std::string::npos);
   const ProcessResult version = zorvbook({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -162,11 +162,12 @@ TEST(Zorvbook, DiagnosticsAreSafeAndNothingBlocks) {
                          "the terminal\n" +
                          dir.at("pipe.own") +
                          ": warning: not a regular file: ZORV never reads it\n");
-  for (const Arguments& arguments :
-       {Arguments{"export", dir.at("pipe.own")}, {"upcoming", dir.path()}}) {
-    const ProcessResult waited = zorvbook(arguments);
-    EXPECT_EQ(waited.status, 0) << arguments[0] << ": " << waited.err;
-  }
+  const ProcessResult exported = zorvbook({"export", dir.at("pipe.own")});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  // A FIFO is no datebook: the folder holds none, which is said.
+  const ProcessResult listed = zorvbook({"upcoming", dir.path()});
+  EXPECT_EQ(listed.status, 1) << listed.err;
+  EXPECT_NE(listed.err.find("holds no datebook"), std::string::npos) << listed.err;
 }
 
 TEST(Zorvbook, UpcomingFromTheCommandLine) {
