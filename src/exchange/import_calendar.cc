@@ -288,6 +288,7 @@ void include(std::string_view what, const std::string& input, size_t line,
     return skip("its #include names no file as <name> or \"name\"");
   }
   const std::string name(what.substr(1, what.size() - 2));
+  if (!source.options.read_includes) return skip("it includes a file, which is not read here");
   const auto in_system_folder = [](const std::string& path) {
     for (const char* system_folder : system_folders) {
       if (path.rfind(std::string(system_folder) + "/", 0) == 0) return true;

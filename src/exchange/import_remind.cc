@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bitset>
 
 #include "book/diagnostics.h"
 #include "book/record_clauses.h"
@@ -87,10 +88,11 @@ bool is_word(std::string_view word, const char* keyword) {
 // of each date (of any year: a date of one year is taken for every year).
 struct Omits {
   uint8_t weekdays = 0;
-  std::vector<std::pair<int8_t, int8_t>> dates;
-  bool unread = false;  // an OMIT whose days are not known
+  std::bitset<13 * 32> dates;  // bit month * 32 + day
+  bool unread = false;         // an OMIT whose days are not known
 
-  bool has_dates() const { return unread || !dates.empty(); }
+  bool has_dates() const { return unread || dates.any(); }
+  void add(int32_t month, int32_t day) { dates.set(static_cast<size_t>(month * 32 + day)); }
 
   // True when a date it leaves out can fall within before days before and
   // after days after a day of the year (month, day), in any year.
@@ -99,17 +101,17 @@ struct Omits {
     for (const int32_t year : {2001, 2004}) {
       if (is_valid_date(year, month, day) == 0) continue;
       const int32_t center = julian_day_number(year, month, day);
-      for (const auto& [m, d] : dates) {
-        for (int32_t y = year - 1; y <= year + 1; ++y) {
-          if (is_valid_date(y, m, d) == 0) continue;
-          const int32_t jdn = julian_day_number(y, m, d);
-          if (jdn >= center - before && jdn <= center + after) return true;
-        }
+      for (int32_t jdn = center - before; jdn <= center + after; ++jdn) {
+        const CivilDate date = date_of_jdn(jdn);
+        if (dates.test(static_cast<size_t>(date.month * 32 + date.day))) return true;
       }
     }
     return false;
   }
 };
+
+// As deep as PUSH-OMIT-CONTEXT is followed; a file pushes far less.
+constexpr size_t omit_contexts_max = 1000;
 
 struct Script {
   const ImportOptions& options;
@@ -734,6 +736,7 @@ void include_file(const std::string& path, const std::string& input, size_t line
     script.imported.skipped.push_back(Skipped{input, line, why});
   };
   if (path == "-") return skip("it includes standard input, which import does not read here");
+  if (!script.options.read_includes) return skip("it includes a file, which is not read here");
   if (script.depth >= include_depth_max) {
     return skip(format("it includes files more than %d deep", include_depth_max));
   }
@@ -818,12 +821,12 @@ size_t read_omit(const std::vector<Word>& words, Script& script) {
           d = 1;
           m = m % 12 + 1;
         }
-        script.omits.dates.emplace_back(static_cast<int8_t>(m), static_cast<int8_t>(d));
+        script.omits.add(m, d);
       }
       through = false;
     } else {
       for (int32_t d = first_day; d <= last_day; ++d) {
-        script.omits.dates.emplace_back(static_cast<int8_t>(month), static_cast<int8_t>(d));
+        script.omits.add(month, d);
       }
     }
     from_month = month;
@@ -893,7 +896,11 @@ void read_script(const std::string& bytes, const std::string& input, const std::
       continue;
     }
     if (command == "PUSH-OMIT-CONTEXT") {
-      script.pushed.push_back(script.omits);
+      if (script.pushed.size() >= omit_contexts_max) {
+        skip(format("it pushes the OMIT context more than %zu deep", omit_contexts_max));
+      } else {
+        script.pushed.push_back(script.omits);
+      }
       continue;
     }
     if (command == "POP-OMIT-CONTEXT") {
