@@ -135,7 +135,7 @@ bool short_date(std::string_view word, int32_t& year, int32_t& month, int32_t& d
   year = number_word(word.substr(0, 4));
   month = number_word(word.substr(5, 2));
   day = number_word(word.substr(8, 2));
-  if (year < 0 || month < 0 || day < 0) return false;
+  if (year < 1 || month < 0 || day < 0) return false;
   if (!time.empty()) {
     const size_t colon = time.find(':');
     if (colon == std::string_view::npos) return false;
