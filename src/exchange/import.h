@@ -40,7 +40,7 @@ struct ImportOptions {
   /// #include look there first.
   std::string folder = ".";
   bool read_includes = true;  // false: an INCLUDE or #include is skipped, its file not read
-  bool one_off = false;  // dated one-off events too
+  bool one_off = false;       // dated one-off events too
   // Today: a yearly series that ended before it is skipped. Year 0: none is.
   int32_t today_year = 0, today_month = 0, today_day = 0;
 };
