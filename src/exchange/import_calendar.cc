@@ -120,7 +120,8 @@ bool weekday_ordinal(std::string_view rest, int32_t& nth) {
     nth = -1;
     return true;
   }
-  if (rest.size() == 2 && (rest[0] == '+' || rest[0] == '-') && rest[1] >= '1' && rest[1] <= '5') {
+  if (rest.size() == 2 && (rest[0] == '+' || rest[0] == '-') && rest[1] >= '1' &&
+      rest[1] <= (rest[0] == '+' ? '5' : '4')) {
     nth = (rest[0] == '+' ? 1 : -1) * (rest[1] - '0');
     return true;
   }
@@ -151,13 +152,24 @@ int32_t month_part(std::string_view word) {
   return m != 0 ? m : -1;
 }
 
+// calendar's fifth weekday of a month that has four is the first of the
+// next month, which no datebook line gives.
+std::string fifth_weekday(const DateParts& parts) {
+  if (parts.nth != 5) return "";
+  return "it is a fifth weekday, which calendar shows on the first such weekday of the next "
+         "month when a month has four";
+}
+
 std::string read_date(std::string_view text, const Source& source, DateParts& parts) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   // A star after a date marks one that moves from year to year; a star
-  // alone is every month.
+  // alone is every month. After a month alone, calendar shows the line on
+  // no day.
+  bool starred = false;
   if (text.size() > 1 && text.back() == '*' && text[text.size() - 2] != ' ' &&
       text[text.size() - 2] != '/') {
     text.remove_suffix(1);
+    starred = true;
   }
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   // Easter, Orthodox Easter, and days after or before them.
@@ -206,10 +218,15 @@ std::string read_date(std::string_view text, const Source& source, DateParts& pa
     // A weekday alone (every such weekday, or its nth of every month), or
     // a month alone (its first day).
     if (weekday_part(first, parts)) {
+      if (starred && parts.nth == 0) {
+        return "it is a weekday and a star, which calendar shows on the first such weekday of "
+               "each month alone";
+      }
       parts.month = 0;
-      return "";
+      return fifth_weekday(parts);
     }
     if (const int32_t m = month_part(first); m > 0 && number_word(first) < 0) {
+      if (starred) return "it is a month and a star, which calendar shows on no day";
       parts.month = m;
       parts.day = 1;
       return "";
@@ -224,8 +241,7 @@ std::string read_date(std::string_view text, const Source& source, DateParts& pa
     parts.day = second_number;
   } else if (const int32_t m = month_part(first); m >= 0 && weekday_part(second, parts)) {
     parts.month = m;
-    if (parts.nth == 0 && m == 0) return "";
-    return "";
+    return fifth_weekday(parts);
   } else if (m >= 0 && second_number >= 0) {
     parts.month = m;
     parts.day = second_number;

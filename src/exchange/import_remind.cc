@@ -524,6 +524,7 @@ std::string convert(const Trigger& t, const std::string& text, const Script& scr
     rules.push_back(r);
   };
   int32_t from = t.from;
+  bool until_given = t.until != 0;  // an UNTIL or THROUGH of its own
   if (t.repeat > 0 && !full) return "it repeats (*N) without a full date to start from";
   if (t.from != 0 && full) return "it has a start (FROM) beside its full date";
   if (full) {
@@ -633,6 +634,13 @@ std::string convert(const Trigger& t, const std::string& text, const Script& scr
       undated(RuleForm::day_of_month, 0, 0, 0, -1);
     } else if (t.back == 0 || (t.day <= 28 && t.day - t.back >= 1)) {
       undated(RuleForm::day_of_month, 0, 0, 0, t.day - t.back);
+      if (t.day - t.back == 29) {
+        // remind's manual says the 29th of every month that has one;
+        // Debian's remind passes over 29 February.
+        made.notes.push_back(
+            "ZORV shows it on 29 February in leap years too, which remind (as Debian has it) "
+            "passes over");
+      }
     } else {
       return "it goes back (-N) from a day of every month into the month before, which a "
              "datebook line does not";
@@ -652,6 +660,7 @@ std::string convert(const Trigger& t, const std::string& text, const Script& scr
     if (t.until == 0 || t.until > last) {
       give(clause_until);
       clauses.until = last;
+      until_given = false;  // the date's own end, which a move may pass
     }
   } else if (t.month != 0) {
     return "it falls on every day of a month, every year, which a datebook line has no form for";
@@ -691,17 +700,51 @@ std::string convert(const Trigger& t, const std::string& text, const Script& scr
       these.given = static_cast<uint16_t>(these.given | clause_warn);
       these.warn = static_cast<int16_t>(warn);
     }
-    // remind never shows a day after its end, even one moved there off a
-    // weekend; a datebook ends the days before the move. The end then
-    // comes before a last day that would move past it.
-    for (int k = 0; k < 3 && these.has(clause_until) && these.weekend == WeekendMove::after; ++k) {
-      int32_t last = these.until;
-      if (!rule_gives(rule, these, last)) --last;
-      if (!rule_gives(rule, these, last)) break;
-      const int32_t w = (last + 1) % 7;  // 0 = Sunday
-      const int32_t moved = w == 6 ? last + 2 : w == 0 ? last + 1 : last;
-      if (moved <= these.until) break;
-      these.until = last - 1;
+    // remind holds FROM and UNTIL to the day a time is moved to, a
+    // datebook to the day of its rule: the ends move so that the same
+    // times fall within them. (The end of a month or a year that the date
+    // itself names is no such end: there remind shows a day moved past it.)
+    if (these.weekend == WeekendMove::before || these.weekend == WeekendMove::after) {
+      const auto moved = [&](int32_t day) {
+        const int32_t w = (day + 1) % 7;  // 0 = Sunday
+        if (w != 0 && w != 6) return day;
+        if (these.weekend == WeekendMove::before) return day - (w == 6 ? 1 : 2);
+        return day + (w == 6 ? 2 : 1);
+      };
+      const auto gives = [&](int32_t day) { return rule_gives(rule, these, day); };
+      if (these.has(clause_from)) {
+        int32_t from_day = these.from;
+        for (int32_t day = these.from - 2; day <= these.from + 2; ++day) {
+          if (!gives(day)) continue;
+          if (day < these.from && moved(day) >= these.from) from_day = std::min(from_day, day);
+          if (day >= these.from && moved(day) < these.from) from_day = std::max(from_day, day + 1);
+        }
+        these.from = from_day;
+      }
+      if (until_given) {
+        int32_t until_day = these.until;
+        for (int32_t day = these.until + 2; day >= these.until - 2; --day) {
+          if (!gives(day)) continue;
+          if (day <= these.until && moved(day) > these.until) {
+            until_day = std::min(until_day, day - 1);
+          }
+          if (day > these.until && moved(day) <= these.until) {
+            until_day = std::max(until_day, day);
+          }
+        }
+        these.until = until_day;
+      }
+    }
+    // Where remind's announcements part from ZORV's, a word says so.
+    if (these.has(clause_warn) && until_given) {
+      made.notes.push_back(
+          "remind also announces, up to its end (UNTIL), a time after it; ZORV announces only "
+          "the times up to its end");
+    }
+    if (these.has(clause_warn) && these.weekend == WeekendMove::before) {
+      made.notes.push_back(
+          "on a day whose own time remind moved to an earlier day (BEFORE), it does not "
+          "announce the next one; ZORV does");
     }
     if (clause_misfit(rule, these) == ClauseMisfit::start_not_on) {
       return "its date is not among its weekdays";
@@ -940,6 +983,8 @@ void read_script(const std::string& bytes, const std::string& input, const std::
       continue;
     }
     for (const std::string& note : trigger.not_kept) made.notes.push_back("not kept: " + note);
+    std::sort(made.notes.begin(), made.notes.end());
+    made.notes.erase(std::unique(made.notes.begin(), made.notes.end()), made.notes.end());
     for (const std::string& note : made.notes) {
       script.imported.notes.push_back(
           Skipped{input, script_line.number, note + " (" + message + ")"});

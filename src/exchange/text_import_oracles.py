@@ -10,9 +10,17 @@ nowhere.
   two years, whose advance warnings ZORV's "Coming up..." must list.
 - calendar: calendar -A 0 -f FILE -t DATE on every day of two years.
 
+And random files of both, of the shapes their users write (seeds in
+TEXT_IMPORT_SEEDS and TEXT_IMPORT_CALENDAR_SEEDS, "0,1,2" and "0,1" by
+default), some of them under a file's OMIT lines.
+
 Each entry's text starts with a word of its own in these files: that word
 tells which line an entry on a day came from, on both sides. An entry that
-import skipped is not compared, and zorvbook must have said why.
+import skipped is not compared, and zorvbook must have said why. Where
+import notes that ZORV and remind part (the 29th of every month on 29
+February, which Debian's remind passes over; remind's announcements of a
+time after UNTIL, and its silence on a day whose own time it moved to an
+earlier day), that day or those announcements are left out.
 
 usage: text_import_oracles.py ZORV ZORVBOOK TESTDATA
 """
@@ -55,6 +63,20 @@ def import_into(zorvbook, folder, name, library):
         if found:
             skipped[(os.path.normpath(found.group(1)), int(found.group(2)))] = found.group(3)
     return skipped, done.stderr
+
+
+def announcements_noted(said):
+    """The keys whose announcements import notes part from remind's."""
+    return {key_of(line.rsplit("(", 1)[1]) for line in said.splitlines()
+            if ": note: remind also announces" in line
+            or ": note: on a day whose own time remind moved" in line}
+
+
+def leap_day_noted(said):
+    """The keys of the reminders of a day of every month that import notes
+    ZORV shows on 29 February, where Debian's remind does not."""
+    return {key_of(line.rsplit("(", 1)[1]) for line in said.splitlines()
+            if ": note: ZORV shows it on 29 February" in line}
 
 
 def zorv_days(zorvbook, library, first, days):
@@ -123,6 +145,13 @@ def check_remind(zorv, zorvbook, folder, name, work, failures):
         theirs.setdefault(key, set()).add(day)
         imported.add(key)
     ours = zorv_days(zorvbook, library, FIRST, (last - FIRST).days + 1)
+    # The one day where they part, said by import: 29 February of a day of
+    # every month.
+    noted = leap_day_noted(said)
+    for key in noted:
+        for day in list(ours.get(key, set())):
+            if day.month == 2 and day.day == 29:
+                ours[key].discard(day)
     compare(name, ours, theirs, imported, failures)
     if len(imported) < 3:
         failures.append("%s: only %d entries imported and shown:\n%s" % (name, len(imported), said))
@@ -135,18 +164,106 @@ def check_remind(zorv, zorvbook, folder, name, work, failures):
         keys = {key_of(REMIND_TIME.sub("", l)) for l in told.splitlines() if l.strip()}
         keys &= imported
         today, coming = zorv_shown(zorv, library, day)
-        if keys != (today | coming) & imported:
-            failures.append("%s: %s: remind says %s, ZORV shows %s and announces %s" %
-                            (name, day, sorted(keys), sorted(today & imported),
-                             sorted(coming & imported)))
+        if day.month == 2 and day.year % 4 == 0:
+            # A leap February: where a noted day of every month parts.
+            keys -= noted
+            today -= noted
+            coming -= noted
+        # Of the entries whose announcements import says part from
+        # remind's, only what is shown on the day is compared.
+        unsure = announcements_noted(said)
+        keys -= {key for key in unsure if day not in theirs.get(key, set())}
+        coming -= unsure
+        ours_today = (today | coming) & imported
+        if keys != ours_today:
+            failures.append("%s: %s: remind alone says %s; ZORV alone shows or announces %s" %
+                            (name, day, sorted(keys - ours_today), sorted(ours_today - keys)))
+
+
+REMIND_WEEKDAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"]
+REMIND_MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
+                 "Dec"]
+
+
+def random_rem(rng, key):
+    """A REM line of the shapes remind's users write, its parts chosen at
+    random; many of them import, some are skipped with their reason."""
+    parts = ["REM"]
+    shape = rng.choice(["yearly", "monthly", "weekly", "nth", "last", "once", "repeat",
+                        "year", "month-year"])
+    first = FIRST + DAY * rng.randint(-30, 700)
+    if shape == "yearly":
+        parts += [str(rng.randint(1, 31)), rng.choice(REMIND_MONTHS)]
+    elif shape == "monthly":
+        parts += [str(rng.randint(1, 31))]
+    elif shape == "weekly":
+        parts += rng.sample(REMIND_WEEKDAYS, rng.choice([1, 1, 2, 3]))
+        if rng.random() < 0.3:
+            parts += [rng.choice(REMIND_MONTHS)]
+    elif shape == "nth":
+        parts += [rng.choice(REMIND_WEEKDAYS), str(rng.choice([1, 8, 15, 22, 2, 29]))]
+        if rng.random() < 0.5:
+            parts += [rng.choice(REMIND_MONTHS)]
+    elif shape == "last":
+        parts += [rng.choice(REMIND_WEEKDAYS), "1", rng.choice(["--7", "-7", "--14"])]
+        if rng.random() < 0.5:
+            parts += [rng.choice(REMIND_MONTHS)]
+    elif shape == "once":
+        parts += [first.isoformat()] if rng.random() < 0.5 else [
+            str(first.day), REMIND_MONTHS[first.month - 1], str(first.year)]
+    elif shape == "repeat":
+        parts += [first.isoformat(), "*%d" % rng.choice([1, 2, 7, 10, 14, 30])]
+    elif shape == "year":
+        parts += [str(first.year + 1)]
+    else:
+        parts += [REMIND_MONTHS[first.month - 1], str(first.year)]
+    if shape in ("yearly", "monthly") and rng.random() < 0.2:
+        parts += ["--%d" % rng.randint(1, 3)]
+    if rng.random() < 0.35:
+        parts += [rng.choice(["+", "++"]) + str(rng.randint(1, 9))]
+    if rng.random() < 0.25:
+        parts += ["OMIT", "Sat", "Sun"]
+    if rng.random() < 0.3:
+        parts += [rng.choice(["BEFORE", "AFTER", "SKIP"])]
+    if shape not in ("once",) and rng.random() < 0.25:
+        parts += ["UNTIL", (first + DAY * rng.randint(20, 500)).isoformat()]
+    if shape in ("weekly", "monthly", "nth", "last") and rng.random() < 0.2:
+        parts += ["FROM", (first - DAY * rng.randint(0, 40)).isoformat()]
+    if rng.random() < 0.25:
+        parts += ["AT", "%d:%02d" % (rng.randint(0, 23), rng.choice([0, 15, 30, 45]))]
+    parts += ["MSG", key, rng.choice(["", " %b", " is %a.", " %b, on %a"])]
+    return " ".join(parts)
+
+
+def check_random_remind(zorv, zorvbook, work, seed, failures):
+    """Random REM lines, some under a file's OMIT lines: every one imported
+    shows on remind's days, and is announced on its warning's."""
+    import random
+    rng = random.Random(seed)
+    folder = os.path.join(work, "random-%d" % seed)
+    os.mkdir(folder)
+    lines = []
+    if rng.random() < 0.5:
+        lines.append("OMIT Sat Sun")
+    if rng.random() < 0.5:
+        lines.append("OMIT 25 Dec")
+    lines += [random_rem(rng, "r%d" % i) for i in range(150)]
+    with open(os.path.join(folder, "random.rem"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    name = "random-%d.rem" % seed
+    os.rename(os.path.join(folder, "random.rem"), os.path.join(folder, name))
+    before = len(failures)
+    check_remind(zorv, zorvbook, folder, name, work, failures)
+    if len(failures) > before:
+        failures.append("the lines of seed %d:\n%s" % (seed, "\n".join(lines)))
 
 
 CALENDAR_MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
                    "Dec"]
 
 
-def check_calendar(zorv, zorvbook, folder, name, work, failures):
-    library = os.path.join(work, "library-" + name)
+def check_calendar(zorv, zorvbook, folder, name, work, failures, label="calendar"):
+    library = os.path.join(work, "library-" + label)
     os.mkdir(library)
     skipped, said = import_into(zorvbook, folder, name, library)
     # The texts of the files' own lines, and those import skipped: the
@@ -193,6 +310,58 @@ def check_calendar(zorv, zorvbook, folder, name, work, failures):
                             (name, day, sorted(today), sorted(listed)))
 
 
+CALENDAR_WEEKDAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"]
+CALENDAR_FULL_MONTHS = ["January", "February", "March", "April", "May", "June", "July",
+                        "August", "September", "October", "November", "December"]
+
+
+def random_calendar_line(rng, key):
+    """A dated line of the forms calendar's files use, chosen at random."""
+    month, day = rng.randint(1, 12), rng.randint(1, 28)
+    form = rng.randrange(10)
+    if form == 0:
+        date = "%02d/%02d" % (month, day)
+    elif form == 1:
+        date = "%s %d" % (CALENDAR_MONTHS[month - 1], day)
+    elif form == 2:
+        date = "%d %s" % (day, CALENDAR_FULL_MONTHS[month - 1])
+    elif form == 3:
+        date = rng.choice(["%d *", "*/%d"]) % rng.randint(1, 31)
+    elif form == 4:
+        date = rng.choice(["Sunday", "Mon", "Tuesday", "Wed", "Thu", "Friday", "Sat"])
+    elif form == 5:
+        date = "%02d/%s%s" % (month, rng.choice(CALENDAR_WEEKDAYS),
+                              rng.choice(["+1", "+2", "+3", "+4", "-1", "-2", "Last", "First",
+                                          "Second", "Third", "Fourth"]))
+    elif form == 6:
+        date = "%s %s%s" % (CALENDAR_MONTHS[month - 1], rng.choice(CALENDAR_WEEKDAYS),
+                            rng.choice(["+1", "+2", "-1", "+5"]))
+    elif form == 7:
+        date = "%s%s" % (rng.choice(CALENDAR_WEEKDAYS), rng.choice(["First", "Last", "Third"]))
+    elif form == 8:
+        offset = rng.randint(-60, 60)
+        date = "Easter" + ("" if offset == 0 else "%+d" % offset)
+    else:
+        date = CALENDAR_FULL_MONTHS[month - 1]
+    if rng.random() < 0.2 and not date.endswith("*"):
+        date += "*"
+    return "%s\t%s entry" % (date, key)
+
+
+def check_random_calendar(zorv, zorvbook, work, seed, failures):
+    import random
+    rng = random.Random(seed)
+    folder = os.path.join(work, "calendar-random-%d" % seed)
+    os.mkdir(folder)
+    lines = [random_calendar_line(rng, "c%d" % i) for i in range(80)]
+    with open(os.path.join(folder, "calendar"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    before = len(failures)
+    check_calendar(zorv, zorvbook, folder, "calendar", work, failures, "random-%d" % seed)
+    if len(failures) > before:
+        failures.append("the lines of seed %d:\n%s" % (seed, "\n".join(lines)))
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -207,12 +376,18 @@ def main():
             for name in sorted(os.listdir(folder)):
                 if name.endswith(".rem"):
                     check_remind(zorv, zorvbook, folder, name, work, failures)
+            seeds = os.environ.get("TEXT_IMPORT_SEEDS", "0,1,2")
+            for seed in map(int, seeds.split(",")):
+                check_random_remind(zorv, zorvbook, work, seed, failures)
         else:
             print("remind is not installed: its files are not compared")
         if shutil.which("calendar"):
             folder = os.path.join(work, "calendar")
             shutil.copytree(os.path.join(testdata, "calendar"), folder)
             check_calendar(zorv, zorvbook, folder, "calendar", work, failures)
+            seeds = os.environ.get("TEXT_IMPORT_CALENDAR_SEEDS", "0,1")
+            for seed in map(int, seeds.split(",")):
+                check_random_calendar(zorv, zorvbook, work, seed, failures)
         else:
             print("calendar is not installed: its files are not compared")
     finally:
