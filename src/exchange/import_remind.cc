@@ -15,6 +15,7 @@
 #include "exchange/import.h"
 #include "exchange/import_text.h"
 #include "platform/ascii.h"
+#include "platform/utf8.h"
 
 namespace zorv {
 
@@ -379,6 +380,11 @@ std::string plain_message(std::string_view body) {
       text += body[i];
     } else if (i + 1 < body.size()) {
       ++i;
+      // The substitution's letter, whole, should it be more than a byte.
+      if (const size_t n = utf8_character_length(body.data() + i, body.size() - i); n > 1) {
+        i += n - 1;
+        continue;
+      }
       if (body[i] == '%') {
         text += '%';
       } else if (body[i] == '_') {

@@ -177,6 +177,7 @@ TEST(RemindImport, Shapes) {
           {"REM 1 CAL Calendar only", {"R**01     Calendar only"}},
           {"REM 1 MSG [[bracketed]]", {}, "an expression"},
           {"REM 1 MSG %b", {}, "its message is empty"},
+          {"REM 1 MSG Caf\xC3\xA9 %\xC3\xA9 cr\xC3\xA8me", {"R**01     Caf\xC3\xA9 cr\xC3\xA8me"}},
           {"REM 6 \\\n  Jan MSG Continued", {"S0106     Continued"}},
           // What a datebook has no form for.
           {"REM MSG Every day", {}, "it has no date"},
