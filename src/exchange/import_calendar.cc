@@ -48,8 +48,12 @@ struct FileState {
   // The last entry, which a line starting with a tab adds to.
   long entry = -1;          // its record in imported.records, or -1
   bool entry_open = false;  // a line that starts with a tab belongs to it
-  bool entry_skipped = false;
+  bool overlong = false;    // the last line's names stood for more than a line holds
 };
+
+// The longest line the names of #define make of a line: far more than any
+// entry, and bounded, however often a long one is named.
+constexpr size_t expanded_line_max = size_t{1} << 16;
 
 // A line without its comments, the names it defines replaced: the
 // preprocessor's reading of it in its traditional form, where a quote
@@ -88,6 +92,11 @@ std::string preprocess(std::string_view line, FileState& state, const Source& so
       const std::string name(line.substr(i, end - i));
       const auto macro = source.macros.find(name);
       out += macro != source.macros.end() ? macro->second : name;
+      // Names that stand for long texts, again and again, make no line.
+      if (out.size() > expanded_line_max) {
+        state.overlong = true;
+        return std::string();
+      }
       i = end - 1;
       continue;
     }
@@ -408,6 +417,13 @@ void read_source(const std::string& bytes, const std::string& input, const std::
     }
     if (!reading()) continue;
     const std::string line = preprocess(raw, state, source);
+    if (state.overlong) {
+      state.overlong = false;
+      state.entry_open = false;
+      skip(format("the names its #define lines give make it longer than %zu bytes",
+                  expanded_line_max));
+      continue;
+    }
     // Settings of the file.
     if (const size_t equals = line.find('=');
         equals != std::string::npos && line.find('\t') == std::string::npos) {

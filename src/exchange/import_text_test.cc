@@ -293,6 +293,21 @@ TEST(CalendarImport, Shapes) {
       });
 }
 
+// A name defined as a long text, named again and again, makes no line
+// longer than a bound: that line is skipped, and the next read.
+TEST(CalendarImport, NamesMakeNoEndlessLine) {
+  std::string names;
+  for (int i = 0; i < 20; ++i) names += "L ";
+  const Imported imported =
+      import_as(InputFormat::calendar, "#define L " + std::string(5000, 'x') + "\n01/01\t" + names +
+                                           "\n\tmore\n01/02\tAfter\n");
+  EXPECT_EQ(record_lines(imported), Lines{"S0102     After"});
+  EXPECT_NE(reasons(imported).find("2: the names its #define lines give make it longer than "
+                                   "65536 bytes"),
+            std::string::npos)
+      << reasons(imported);
+}
+
 TEST(CalendarImport, Includes) {
   TempDir dir;
   dir.write("calendar.family", "02/02\tBob\n#include \"sub/calendar.more\"\n");
