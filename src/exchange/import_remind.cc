@@ -907,7 +907,11 @@ void read_script(const std::string& bytes, const std::string& input, const std::
       continue;
     }
     if (command == "ELSE") continue;
+    // An OMIT not read leaves days out that no one here knows: the moves
+    // and counts of days below it are skipped, not guessed.
+    const bool unread_omit = command == "OMIT" || command == "ADDOMIT";
     if (if_depth > 0) {
+      if (unread_omit) script.omits.unread = true;
       skip("it stands inside IF ... ENDIF");
       continue;
     }
@@ -918,6 +922,7 @@ void read_script(const std::string& bytes, const std::string& input, const std::
       text.replace(at, 11, folder);
     }
     if (text.find('[') != std::string::npos) {
+      if (unread_omit) script.omits.unread = true;
       skip("it holds an expression ([...]), which remind works out and a datebook line cannot");
       continue;
     }

@@ -149,6 +149,11 @@ TEST(RemindImport, Shapes) {
            {"S0102     Cleared"},
            "does not hold (Back again)"},
           {"OMIT 4 Jul MSG Independence", {"S0704     Independence"}},
+          // An OMIT whose days are not known: what they could move is skipped.
+          {"OMIT [easterdate(today())]\nREM 15 OMIT Sat Sun AFTER MSG Moved\nREM 16 MSG Not",
+           {"R**16     Not"},
+           "does not hold (Moved)"},
+          {"IF 1\nOMIT 1 Jan\nENDIF\nREM 2 Jan +3 MSG Counted", {}, "(Counted)"},
           // remind holds FROM and UNTIL to the day a time moves to.
           {"REM Sun OMIT Sat Sun BEFORE FROM 2027-03-07 MSG Moved before its start",
            {"R**SUN    Moved before its start", "+ from 2027-03-08; weekend: before"}},
