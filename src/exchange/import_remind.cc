@@ -979,6 +979,18 @@ void read_script(const std::string& bytes, const std::string& input, const std::
     Trigger trigger;
     std::string type, body;
     std::string why = read_trigger(text, line_words, first_word, trigger, type, body);
+    // A coloured entry of remind's calendars is a message of its own: its
+    // text after the colour.
+    if (why.empty() && type == "SPECIAL") {
+      const std::vector<Word> special = words_of(body);
+      if (special.size() >= 5 &&
+          (is_word(special[0].text, "COLOR") || is_word(special[0].text, "COLOUR")) &&
+          number_word(special[1].text) >= 0 && number_word(special[2].text) >= 0 &&
+          number_word(special[3].text) >= 0) {
+        type = "MSG";
+        body = body.substr(special[4].at);
+      }
+    }
     if (why.empty() && type != "MSG" && type != "MSF" && type != "CAL") {
       why = type == "RUN" ? "it runs a command (RUN), which a datebook line does not"
             : type == "SATISFY"

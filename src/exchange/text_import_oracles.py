@@ -139,7 +139,12 @@ def check_remind(zorv, zorvbook, folder, name, work, failures):
         if len(fields) < 6 or source is None:
             continue
         day = datetime.date(*map(int, fields[0].split("/")))
-        key = key_of(REMIND_TIME.sub("", fields[5]))
+        body = fields[5]
+        if fields[1] in ("COLOR", "COLOUR"):
+            body = body.split(" ", 3)[3]  # after the colour
+        elif fields[1] != "*":
+            continue  # drawing for remind's calendars, no entry
+        key = key_of(REMIND_TIME.sub("", body))
         if source in skipped:
             continue
         theirs.setdefault(key, set()).add(day)
