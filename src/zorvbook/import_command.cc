@@ -110,12 +110,23 @@ int run(const Options& options, Terminal& terminal) {
     return 1;
   }
   records = sorted_unique(std::move(records));
-  for (const Skipped& item : skipped) {
-    terminal.say(item.input + ":" + std::to_string(item.line) + ": skipped: " + item.reason);
+  const auto say_items = [&] {
+    for (const Skipped& item : skipped) {
+      terminal.say(item.input + ":" + std::to_string(item.line) + ": skipped: " + item.reason);
+    }
+    for (const Skipped& item : notes) {
+      terminal.say(item.input + ":" + std::to_string(item.line) + ": note: " + item.reason);
+    }
+  };
+  // Into standard output, the records come first: when they cannot be
+  // written, that failure is said alone.
+  if (options.into.empty() && options.sync.empty()) {
+    for (const BookRecord& record : records) {
+      if (!terminal.write(lines_of(record) + "\n")) return 1;
+    }
+    if (!terminal.flush()) return 1;
   }
-  for (const Skipped& item : notes) {
-    terminal.say(item.input + ":" + std::to_string(item.line) + ": note: " + item.reason);
-  }
+  say_items();
   const std::string skipped_count = std::to_string(skipped.size()) + " skipped";
   if (!options.sync.empty()) {
     SyncReport report;
@@ -140,13 +151,7 @@ int run(const Options& options, Terminal& terminal) {
   }
   MergeCount count;
   if (options.into.empty()) {
-    for (const BookRecord& record : records) {
-      if (!terminal.write(lines_of(record) + "\n")) return 1;
-    }
-    // Records that did not reach standard output were not added: then the
-    // failure is said alone.
-    if (!terminal.flush()) return 1;
-    count.added = records.size();
+    count.added = records.size();  // written above
   } else if (const int status = terminal.outcome(merge_into(options.into, records, count));
              status != 0) {
     return status;

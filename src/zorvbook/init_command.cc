@@ -84,9 +84,10 @@ int run(const Options& options, Terminal& terminal) {
     return terminal.usage_error(problem.message);
   }
   const std::string starter = library + "/" + std::string(starter_name);
+  std::string done;  // what was made, said once the line is written
   if (check_holds_datebook(library).is_ok()) {
     // A library already: nothing of it changes.
-    terminal.say(library + " holds datebooks already: nothing made, nothing changed");
+    done = library + " holds datebooks already: nothing made, nothing changed";
   } else {
     bool wrote = false;
     const Outcome written =
@@ -96,18 +97,20 @@ int run(const Options& options, Terminal& terminal) {
           return Outcome::done();
         });
     if (const int status = terminal.outcome(written); status != 0) return status;
-    terminal.say(wrote ? "made " + starter + ", a datebook to start from"
-                       : starter + " is there already: left as it is");
+    done = wrote ? "made " + starter + ", a datebook to start from"
+                 : starter + " is there already: left as it is";
   }
+  // The line first: when it cannot be written, that failure is said alone.
+  if (!terminal.write("export ZORV_LIBRARY=" + shell_quoted(library) + "\n") || !terminal.flush()) {
+    return 1;
+  }
+  terminal.say(done);
   const char* named = getenv("ZORV_LIBRARY");
-  if (named != nullptr && library == named) {
-    terminal.say("ZORV_LIBRARY names it already; the line that does:");
-  } else {
-    terminal.say(
-        "ZORV and zorvbook read it from any folder once ZORV_LIBRARY names it: add this line "
-        "to your shell's start-up file (~/.profile, ~/.bashrc or ~/.zshrc)");
-  }
-  if (!terminal.write("export ZORV_LIBRARY=" + shell_quoted(library) + "\n")) return 1;
+  terminal.say(named != nullptr && library == named
+                   ? "ZORV_LIBRARY names it already, as the line above does"
+                   : "ZORV and zorvbook read it from any folder once ZORV_LIBRARY names it: add "
+                     "the line above to your shell's start-up file (~/.profile, ~/.bashrc or "
+                     "~/.zshrc)");
   return 0;
 }
 

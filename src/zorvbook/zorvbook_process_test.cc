@@ -527,12 +527,18 @@ TEST(Zorvbook, StandardOutputThatCannotBeWritten) {
   dir.write("lib/family.own", "B10261952 Jane Doe\nB13011952 x\n");
   const std::string contacts =
       dir.write("contacts.vcf", "BEGIN:VCARD\r\nFN:Ann\r\nBDAY:19800118\r\nEND:VCARD\r\n");
+  // A remind file with a line that is skipped: the reason is no second
+  // word beside the failure.
+  const std::string reminders = dir.write("old.rem", "REM 6 Jan MSG Dianne\nREM 1 RUN backup\n");
   const Arguments commands[] = {{"--help"},
                                 {"--version"},
                                 {"check", dir.at("lib")},
                                 {"upcoming", "--from", "2026-10-26", dir.at("lib")},
+                                {"month", "2026-10", dir.at("lib")},
                                 {"export", dir.at("lib")},
-                                {"import", contacts}};
+                                {"import", contacts},
+                                {"import", reminders},
+                                {"init", dir.at("cal")}};
   for (const Arguments& arguments : commands) {
     ProcessOptions full;
     full.stdout_path = "/dev/full";
