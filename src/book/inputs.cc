@@ -46,14 +46,19 @@ std::string default_library() {
   return library != nullptr && *library != '\0' ? std::string(library) : std::string(".");
 }
 
-Outcome check_holds_datebook(const std::string& library) {
+int find_datebook(const std::string& library, bool& any) {
   char access[library_dir_room];
   library_access_dir(library.c_str(), access);
   DirListing listing;
-  if (listing.list(access) != 0) return Outcome::done();
-  bool any = false;
+  any = false;
+  if (const int error = listing.list(access); error != 0) return error;
   for_each_datebook(listing, every_month, [&any](size_t, int32_t) { any = true; });
-  if (any) return Outcome::done();
+  return 0;
+}
+
+Outcome check_holds_datebook(const std::string& library) {
+  bool any = false;
+  if (find_datebook(library, any) != 0 || any) return Outcome::done();
   return Outcome::failure(
       library +
       " holds no datebook: ZORV reads the files whose names end in .own or .all, or "

@@ -37,6 +37,11 @@ Outcome check_library_dir(const std::string& library);
 /// names, when it is set and not empty, else the current directory (".").
 std::string default_library();
 
+/// Whether a library directory holds a datebook ZORV would read in any
+/// month: 0 with any set, or the errno of a directory that cannot be
+/// listed.
+int find_datebook(const std::string& library, bool& any);
+
 /// Failed, with why, for a library directory that can be listed and holds
 /// no datebook ZORV would read in any month: upcoming, month and check then
 /// say so rather than that nothing is there. Done for one that cannot be

@@ -228,6 +228,11 @@ TEST(InterruptedWrite, AddToANewFile) {
   stop_at_every_call({[](const TempDir&) {}, add_to, "family.own"});
 }
 
+// The starter that init makes in a library folder.
+TEST(InterruptedWrite, InitInAFolder) {
+  stop_at_every_call({[](const TempDir&) {}, {"init", "."}, "mine.own"});
+}
+
 // A sync that grows a file it replaces.
 TEST(InterruptedWrite, SyncThatGrowsAFile) {
   stop_at_every_call({[](const TempDir& dir) {

@@ -85,7 +85,12 @@ int run(const Options& options, Terminal& terminal) {
   }
   const std::string starter = library + "/" + std::string(starter_name);
   std::string done;  // what was made, said once the line is written
-  if (check_holds_datebook(library).is_ok()) {
+  bool holds_datebooks = false;
+  if (const int error = find_datebook(library, holds_datebooks); error != 0) {
+    terminal.say("cannot read " + library + ": " + strerror(error) + "; nothing made");
+    return 1;
+  }
+  if (holds_datebooks) {
     // A library already: nothing of it changes.
     done = library + " holds datebooks already: nothing made, nothing changed";
   } else {
