@@ -94,7 +94,7 @@ std::vector<std::string> clause_lines(const Clauses& clauses, const std::vector<
 }
 
 std::string iso_date(int32_t jdn) {
-  const CivilDate date = date_of_day_number(jdn - first_clause_jdn + 1);
+  const CivilDate date = date_of_jdn(jdn);
   return format("%04d-%02d-%02d", date.year, date.month, date.day);
 }
 

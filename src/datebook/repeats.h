@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "date/gregorian.h"
 #include "datebook/clauses.h"
 #include "datebook/format.h"
 
@@ -55,6 +56,9 @@ void for_each_showing(const RecordLine& reminder, const Clauses& clauses, const 
 /// The Julian Day Number of 1 January of the year 1, the first day
 /// clauses count.
 constexpr int32_t first_clause_jdn = 1721426;
+
+/// The date of a Julian Day Number of the years 1 to 9999.
+inline CivilDate date_of_jdn(int32_t jdn) { return date_of_day_number(jdn - first_clause_jdn + 1); }
 
 }  // namespace zorv
 

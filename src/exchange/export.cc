@@ -302,8 +302,8 @@ icaltimetype at_time(icaltimetype date, int32_t minute) {
   return date;
 }
 
-icaltimetype date_of_jdn(int32_t jdn) {
-  const CivilDate date = date_of_day_number(jdn - first_clause_jdn + 1);
+icaltimetype ical_date_of_jdn(int32_t jdn) {
+  const CivilDate date = date_of_jdn(jdn);
   return date_of(date.year, date.month, date.day);
 }
 
@@ -314,7 +314,7 @@ int32_t first_start(const RecordLine& reminder, const RecordClauses& clauses, in
   for (int32_t day = jdn; day < jdn + 146097; ++day) {
     if (clauses.clauses.has(clause_until) && day > clauses.clauses.until + 2) return 0;
     if (reminder_starts_on(reminder, clauses.clauses, clauses.excepts, day) &&
-        (file_month == 0 || date_of_day_number(day - first_clause_jdn + 1).month == file_month)) {
+        (file_month == 0 || date_of_jdn(day).month == file_month)) {
       return day;
     }
   }
@@ -352,7 +352,7 @@ std::string clause_event_text(const RecordLine& reminder, const RecordClauses& c
     const int32_t to = julian_day_number(stamp_year - 1 + easter_years, 1, 1);
     for (int32_t day = from; day < to; ++day) {
       if (reminder_starts_on(reminder, c, clauses.excepts, day) &&
-          (file_month == 0 || date_of_day_number(day - first_clause_jdn + 1).month == file_month)) {
+          (file_month == 0 || date_of_jdn(day).month == file_month)) {
         starts.push_back(day);
       }
     }
@@ -362,7 +362,7 @@ std::string clause_event_text(const RecordLine& reminder, const RecordClauses& c
   if (starts.empty()) return "";
 
   const auto when = [&c](int32_t jdn) {
-    const icaltimetype date = date_of_jdn(jdn);
+    const icaltimetype date = ical_date_of_jdn(jdn);
     return c.has(clause_at) ? at_time(date, c.start_minute) : date;
   };
   icalcomponent* event = icalcomponent_new_vevent();
@@ -373,7 +373,7 @@ std::string clause_event_text(const RecordLine& reminder, const RecordClauses& c
   if (c.has(clause_at)) {
     if (c.end_minute >= 0) {
       icalcomponent_add_property(
-          event, icalproperty_new_dtend(at_time(date_of_jdn(starts[0]), c.end_minute)));
+          event, icalproperty_new_dtend(at_time(ical_date_of_jdn(starts[0]), c.end_minute)));
     }
   } else {
     icaltimetype end = start;
@@ -412,7 +412,7 @@ std::string clause_event_text(const RecordLine& reminder, const RecordClauses& c
       text += format(";COUNT=%d", c.times - days_given_before(reminder, c, starts[0], c.times));
     }
     if (c.has(clause_until)) {
-      const CivilDate until = date_of_day_number(c.until - first_clause_jdn + 1);
+      const CivilDate until = date_of_jdn(c.until);
       text += c.has(clause_at)
                   ? format(";UNTIL=%04d%02d%02dT235959", until.year, until.month, until.day)
                   : format(";UNTIL=%04d%02d%02d", until.year, until.month, until.day);
@@ -424,7 +424,7 @@ std::string clause_event_text(const RecordLine& reminder, const RecordClauses& c
     static const ExceptList none;
     for (const int32_t day : clauses.excepts.days()) {
       if (day <= starts[0] || !reminder_occurs_on(reminder, c, none, day)) continue;
-      if (file_month != 0 && date_of_day_number(day - first_clause_jdn + 1).month != file_month) {
+      if (file_month != 0 && date_of_jdn(day).month != file_month) {
         continue;
       }
       icalcomponent_add_property(event, icalproperty_new_exdate(when(day)));

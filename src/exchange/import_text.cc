@@ -33,8 +33,6 @@ int32_t weekday_of_prefix(std::string_view word) {
   return -1;
 }
 
-CivilDate date_of_jdn(int32_t jdn) { return date_of_day_number(jdn - first_clause_jdn + 1); }
-
 int32_t number_word(std::string_view word) {
   if (word.empty() || word.size() > 6) return -1;
   int32_t n = 0;

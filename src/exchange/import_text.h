@@ -12,6 +12,7 @@
 #include "book/record_lines.h"
 #include "date/gregorian.h"
 #include "datebook/clauses.h"
+#include "datebook/repeats.h"
 #include "exchange/import.h"
 
 namespace zorv {
@@ -23,9 +24,6 @@ int32_t month_of_prefix(std::string_view word);
 
 /// The same for weekdays: 0 = Sunday to 6; -1 for any other word.
 int32_t weekday_of_prefix(std::string_view word);
-
-/// The date of a Julian Day Number of the years 1 to 9999.
-CivilDate date_of_jdn(int32_t jdn);
 
 /// The number of a word of digits alone, at most six of them; -1 for any
 /// other word.
